@@ -1,0 +1,76 @@
+// Landmarks and configurations: one shape is L landmarks, and every table of shapes of a run
+// stores its configurations contiguously, L landmarks after L landmarks.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <vector>
+
+namespace vorlan {
+
+// The x of a configuration's first landmark set to this value marks the configuration missing.
+inline constexpr double kMissingConfiguration = -10000001.0;
+
+struct Landmark {
+    double x = 0.0;
+    double y = 0.0;
+    double z = 0.0; // kept at 0 in two-dimensional data
+};
+
+using Configuration = std::span<Landmark>;
+using ConstConfiguration = std::span<const Landmark>;
+
+// A table of `size()` configurations of `landmarkCount()` landmarks each, zero-filled when sized.
+class ConfigurationTable {
+  public:
+    ConfigurationTable() = default;
+    ConfigurationTable(int count, int landmarkCount) { resize(count, landmarkCount); }
+
+    void resize(int count, int landmarkCount) {
+        landmarkCount_ = landmarkCount;
+        points_.assign(static_cast<std::size_t>(count) * static_cast<std::size_t>(landmarkCount), Landmark{});
+    }
+    // Adds one zero-filled configuration at the end and returns its index.
+    int append() {
+        points_.resize(points_.size() + static_cast<std::size_t>(landmarkCount_));
+        return size() - 1;
+    }
+
+    int size() const { return landmarkCount_ == 0 ? 0 : static_cast<int>(points_.size()) / landmarkCount_; }
+    int landmarkCount() const { return landmarkCount_; }
+
+    Configuration operator[](int i) {
+        return {points_.data() + offset(i), static_cast<std::size_t>(landmarkCount_)};
+    }
+    ConstConfiguration operator[](int i) const {
+        return {points_.data() + offset(i), static_cast<std::size_t>(landmarkCount_)};
+    }
+
+  private:
+    std::size_t offset(int i) const {
+        return static_cast<std::size_t>(i) * static_cast<std::size_t>(landmarkCount_);
+    }
+
+    int landmarkCount_ = 0;
+    std::vector<Landmark> points_;
+};
+
+inline void markMissing(Configuration configuration) {
+    configuration[0].x = kMissingConfiguration;
+}
+inline bool isMissing(ConstConfiguration configuration) {
+    return configuration[0].x == kMissingConfiguration;
+}
+
+// Copies x and y of every landmark, and z only for three-dimensional data.
+inline void copyConfiguration(ConstConfiguration from, Configuration to, int dimensionCount) {
+    for (std::size_t l = 0; l < from.size(); ++l) {
+        to[l].x = from[l].x;
+        to[l].y = from[l].y;
+        if (dimensionCount == 3) {
+            to[l].z = from[l].z;
+        }
+    }
+}
+
+} // namespace vorlan

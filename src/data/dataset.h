@@ -1,0 +1,54 @@
+// The specimens and species of a run: what the data readers fill and every later step reads.
+#pragma once
+
+#include "data/configuration.h"
+
+#include <string>
+#include <vector>
+
+namespace vorlan {
+
+// One configuration with its attributes. The shape itself lives in Dataset::shapes at the
+// same index, so tables of records stay small and shapes stay contiguous.
+struct Specimen {
+    double age = 0.0;             // as written in the data file
+    double relativeAge = 0.0;     // (age - minAge) / (maxAge - minAge) of its species
+    double alignedPosition = 0.0; // position on the common aligned-stage axis
+    std::string speciesName;      // from the identifier
+    int speciesIndex = -1;        // index of its species in Dataset::species
+    int specimenNumber = 0;       // 0-based position in the data file
+    std::string label;            // identifier text after the first "/"; pseudo-specimens: "1000 + j"
+    int stage = -1;               // stage of the current division, -1 for none
+    int category = -1;            // category under the timing change being tried, -1 for none
+    int alignedStage = -1;        // aligned stage, -1 for none
+};
+
+struct Species {
+    std::string name;
+    int id = 0; // the species' own index
+    double minAge = 0.0;
+    double maxAge = 0.0;
+    int minAgeSpecimen = -1; // index of the youngest specimen (first in list order)
+    int maxAgeSpecimen = -1; // index of the oldest specimen (first in list order)
+    double meanAgeAtOnset = 0.0;
+    double meanAgeAtOffset = 0.0;
+    std::vector<int> specimenIndex; // its specimens' indices, real ones in file order first
+
+    int specimenCount() const { return static_cast<int>(specimenIndex.size()); }
+};
+
+// The specimen table and the species table of a run. Records 0 .. specimensRead-1 are the
+// specimens of the data file in file order; pseudo-specimens of the interpolation follow.
+struct Dataset {
+    int landmarkCount = 0;  // L
+    int dimensionCount = 0; // D, 2 or 3
+    int specimensRead = 0;
+    int configurationCount = 0; // records in use
+    std::vector<Specimen> specimens;
+    ConfigurationTable shapes; // shapes[i] belongs to specimens[i]
+    std::vector<Species> species;
+
+    int speciesCount() const { return static_cast<int>(species.size()); }
+};
+
+} // namespace vorlan

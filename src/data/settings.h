@@ -1,0 +1,38 @@
+// The settings of a run, taken from the command line and read by every step.
+#pragma once
+
+#include <string>
+
+namespace vorlan {
+
+// A penalty factor of this value means the original frame of comparison (-o): no change in
+// developmental timing on any branch.
+inline constexpr int kOriginalFrame = 10000;
+
+enum class DataFormat { Tps, Text };
+enum class DisparityMode { Variance, Pair };
+
+struct RunSettings {
+    std::string inputPath;
+    std::string treePath;
+    DataFormat dataFormat = DataFormat::Tps;
+    int textLandmarkCount = 0; // L and D given after a text data file
+    int textDimensionCount = 0;
+    std::string outputPrefix;
+    bool prefixGiven = false;
+    int penaltyFactor = 0;
+    bool gappedExport = false;
+    int gappingFactor = 5;
+    bool resampling = false;
+    int replicates = 100;
+    bool decay = false;
+    bool offsetTreeOnly = true;
+    bool blackIntermediate = true;
+    bool ageLastColumn = false;
+    bool endpointsOnly = false;
+    bool keepSpecimens = true;
+    bool disparityOutput = false;
+    DisparityMode disparityMode = DisparityMode::Pair;
+};
+
+} // namespace vorlan

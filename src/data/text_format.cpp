@@ -1,0 +1,41 @@
+#include "data/text_format.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <vector>
+
+namespace vorlan {
+
+namespace {
+
+std::string formatArguments(const char* format, std::va_list arguments) {
+    std::va_list copy;
+    va_copy(copy, arguments);
+    const int length = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    if (length <= 0) {
+        return {};
+    }
+    std::vector<char> buffer(static_cast<std::size_t>(length) + 1);
+    std::vsnprintf(buffer.data(), buffer.size(), format, arguments);
+    return std::string(buffer.data(), static_cast<std::size_t>(length));
+}
+
+} // namespace
+
+std::string formatText(const char* format, ...) {
+    std::va_list arguments;
+    va_start(arguments, format);
+    std::string text = formatArguments(format, arguments);
+    va_end(arguments);
+    return text;
+}
+
+void printText(std::ostream& out, const char* format, ...) {
+    std::va_list arguments;
+    va_start(arguments, format);
+    out << formatArguments(format, arguments);
+    va_end(arguments);
+}
+
+} // namespace vorlan
