@@ -1,6 +1,6 @@
 #include "results/trajectory_drawing.h"
 
-#include "results/four_species_tree.h"
+#include "results/writer_fixtures.h"
 #include "support/xml_check.h"
 
 #include <gtest/gtest.h>

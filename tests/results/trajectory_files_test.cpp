@@ -1,6 +1,6 @@
 #include "results/trajectory_files.h"
 
-#include "results/four_species_tree.h"
+#include "results/writer_fixtures.h"
 
 #include <gtest/gtest.h>
 

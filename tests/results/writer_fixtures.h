@@ -1,6 +1,4 @@
-// A four-species tree for the result writer tests, "(A ((B C) D))": root 4 holds A and node 5,
-// node 5 holds D and node 6, node 6 holds B and C. TNT numbers it differently: it walks from
-// each terminal in turn towards the root, so (B C) is its node 5 and ((B C) D) its node 6.
+// Small trees, data sets and reconstructions for the result writer tests.
 #pragma once
 
 #include "data/dataset.h"
@@ -12,6 +10,7 @@
 
 namespace vorlan::test_support {
 
+// "(A ((B C) D))": root 4 holds A and node 5, node 5 holds D and node 6, node 6 holds B and C.
 inline Tree fourSpeciesTree() {
     Tree tree;
     tree.terminalCount = 4;
@@ -25,6 +24,8 @@ inline Tree fourSpeciesTree() {
     return tree;
 }
 
+// TNT numbers the same tree by walking from each terminal in turn towards the root, so (B C)
+// is its node 5 and ((B C) D) its node 6.
 inline std::vector<int> fourSpeciesNodeToTnt() {
     return {0, 1, 2, 3, 4, 6, 5};
 }
