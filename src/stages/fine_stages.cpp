@@ -1,0 +1,83 @@
+#include "stages/fine_stages.h"
+
+#include <cmath>
+
+namespace vorlan {
+
+double tricubeWeight(int distance) {
+    const double scaled = static_cast<double>(distance) / (kNeighbourWindow + 1);
+    return std::pow(1.0 - std::pow(scaled, 3.0), 3.0);
+}
+
+void buildFineStageLists(FineStageTables& tables, const Dataset& data) {
+    const int speciesCount = data.speciesCount();
+    const std::size_t stageTotal = static_cast<std::size_t>(speciesCount) * kFineStageCount;
+    tables.speciesCount = speciesCount;
+    tables.shapes.resize(static_cast<int>(stageTotal), data.landmarkCount);
+    tables.counts.assign(stageTotal, 0);
+
+    const auto fineStageOf = [&](int species, int specimen) -> int {
+        const int stage = data.specimens[static_cast<std::size_t>(specimen)].stage;
+        return stage >= 0 && stage < kFineStageCount ? species * kFineStageCount + stage : -1;
+    };
+    for (int s = 0; s < speciesCount; ++s) {
+        for (const int specimen : data.species[static_cast<std::size_t>(s)].specimenIndex) {
+            const int i = fineStageOf(s, specimen);
+            if (i >= 0) {
+                ++tables.counts[static_cast<std::size_t>(i)];
+            }
+        }
+    }
+
+    tables.listStart.assign(stageTotal + 1, 0);
+    for (std::size_t i = 0; i < stageTotal; ++i) {
+        tables.listStart[i + 1] = tables.listStart[i] + tables.counts[i];
+    }
+    tables.members.assign(static_cast<std::size_t>(tables.listStart[stageTotal]), -1);
+    std::vector<int> filled(tables.listStart.begin(), tables.listStart.end() - 1);
+    for (int s = 0; s < speciesCount; ++s) {
+        for (const int specimen : data.species[static_cast<std::size_t>(s)].specimenIndex) {
+            const int i = fineStageOf(s, specimen);
+            if (i >= 0) {
+                tables.members[static_cast<std::size_t>(filled[static_cast<std::size_t>(i)]++)] = specimen;
+            }
+        }
+    }
+}
+
+void computeFineStageMeans(FineStageTables& tables, const Dataset& data) {
+    for (int species = 0; species < tables.speciesCount; ++species) {
+        for (int s = 0; s < kFineStageCount; ++s) {
+            if (!tables.isSampled(species, s)) {
+                continue;
+            }
+            Configuration mean = tables.shape(species, s);
+            for (Landmark& point : mean) {
+                point = Landmark{};
+            }
+            for (const int specimen : tables.specimensIn(species, s)) {
+                const ConstConfiguration shape = data.shapes[specimen];
+                for (std::size_t l = 0; l < mean.size(); ++l) {
+                    mean[l].x += shape[l].x;
+                    mean[l].y += shape[l].y;
+                    mean[l].z += shape[l].z;
+                }
+            }
+            const double count = tables.count(species, s);
+            for (Landmark& point : mean) {
+                point.x /= count;
+                point.y /= count;
+                point.z /= count;
+            }
+        }
+    }
+}
+
+void computeFineWeights(FineStageTables& tables) {
+    tables.weights.resize(kFineStageCount);
+    for (int d = 0; d < kFineStageCount; ++d) {
+        tables.weights[static_cast<std::size_t>(d)] = tricubeWeight(d);
+    }
+}
+
+} // namespace vorlan

@@ -1,0 +1,32 @@
+// The preparation of every species' ontogeny before the analysis, as the run makes it: age
+// ranges, backup, interpolation, the division into the 8 analysis stages and the stage means.
+#pragma once
+
+#include "data/dataset.h"
+#include "data/settings.h"
+#include "stages/data_backup.h"
+#include "stages/stage_model.h"
+
+#include <ostream>
+
+namespace vorlan {
+
+// Age ranges and relative ages, the backup of the data as read, the interpolation, and the
+// count of records in use. Returns the backup (its realSpecimenCount() is the number of real
+// records) for resampling.
+DataBackup interpolateDataSet(Dataset& data, StageModel& model, const RunSettings& settings);
+
+// The division into the 8 analysis stages. Throws RunError when a species has a stage without
+// configurations, naming the species; a species whose specimens share one age has its own message.
+void divideIntoAnalysisStages(Dataset& data, StageModel& model);
+
+// interpolateDataSet, "\nPre-processing..." on the console, divideIntoAnalysisStages, then the
+// stage means and their saved copy.
+DataBackup prepareOntogenies(Dataset& data, StageModel& model, const RunSettings& settings,
+                             std::ostream& console);
+
+// For a resampling replicate whose records and age ranges are set: interpolation, the 8
+// analysis stages (without the check) and the stage means, all on the replicate's own objects.
+void rebuildOntogenies(Dataset& data, StageModel& model, bool keepSpecimens);
+
+} // namespace vorlan

@@ -1,0 +1,91 @@
+#include "stages/pseudo_specimens.h"
+
+#include "data/text_format.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <utility>
+
+namespace vorlan {
+
+namespace {
+
+// Keeps the first `count` records (specimens and shapes) and adds zero-filled ones as needed.
+void resizeRecords(Dataset& data, int count) {
+    const int kept = std::min(count, data.shapes.size());
+    if (kept < data.shapes.size()) {
+        ConfigurationTable shapes(kept, data.landmarkCount);
+        for (int i = 0; i < kept; ++i) {
+            copyConfiguration(data.shapes[i], shapes[i], 3);
+        }
+        data.shapes = std::move(shapes);
+    }
+    if (data.shapes.landmarkCount() != data.landmarkCount) {
+        data.shapes.resize(0, data.landmarkCount);
+    }
+    while (data.shapes.size() < count) {
+        data.shapes.append();
+    }
+    data.specimens.resize(static_cast<std::size_t>(count));
+}
+
+void storePseudoSpecimen(Dataset& data, int record, const Species& species, int j, ConstConfiguration shape) {
+    data.specimens[static_cast<std::size_t>(record)] = makePseudoSpecimen(species, j);
+    copyConfiguration(shape, data.shapes[record], 3);
+}
+
+int countEmptyFineStages(const FineStageTables& tables) {
+    int empty = 0;
+    for (int species = 0; species < tables.speciesCount; ++species) {
+        for (int j = 0; j < kFineStageCount; ++j) {
+            empty += tables.isSampled(species, j) ? 0 : 1;
+        }
+    }
+    return empty;
+}
+
+} // namespace
+
+Specimen makePseudoSpecimen(const Species& species, int j) {
+    Specimen pseudo;
+    pseudo.speciesName = species.name;
+    pseudo.speciesIndex = species.id;
+    pseudo.age = species.minAge + (species.maxAge - species.minAge) * (j / 199.0);
+    pseudo.label = formatText("%d", kPseudoLabelBase + j);
+    pseudo.relativeAge = (pseudo.age - species.minAge) / (species.maxAge - species.minAge);
+    return pseudo;
+}
+
+void addPseudoSpecimens(Dataset& data, const FineStageTables& tables) {
+    int record = data.configurationCount;
+    resizeRecords(data, record + countEmptyFineStages(tables));
+    for (int s = 0; s < tables.speciesCount; ++s) {
+        Species& species = data.species[static_cast<std::size_t>(s)];
+        for (int j = 0; j < kFineStageCount; ++j) {
+            if (tables.isSampled(s, j)) {
+                continue;
+            }
+            storePseudoSpecimen(data, record, species, j, tables.shape(s, j));
+            species.specimenIndex.push_back(record);
+            ++record;
+        }
+    }
+}
+
+void replaceByPseudoSpecimens(Dataset& data, const FineStageTables& tables) {
+    resizeRecords(data, tables.speciesCount * kFineStageCount);
+    int record = 0;
+    for (int s = 0; s < tables.speciesCount; ++s) {
+        Species& species = data.species[static_cast<std::size_t>(s)];
+        species.specimenIndex.assign(kFineStageCount, -1);
+        for (int j = 0; j < kFineStageCount; ++j) {
+            storePseudoSpecimen(data, record, species, j, tables.shape(s, j));
+            species.specimenIndex[static_cast<std::size_t>(j)] = record;
+            ++record;
+        }
+        species.minAgeSpecimen = species.specimenIndex.front();
+        species.maxAgeSpecimen = species.specimenIndex.back();
+    }
+}
+
+} // namespace vorlan
