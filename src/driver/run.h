@@ -1,10 +1,29 @@
 // The main sequence of a run, from the command line to the last output file.
 #pragma once
 
+#include "data/dataset.h"
+#include "data/settings.h"
+#include "data/tree.h"
+
+#include <ostream>
+#include <string>
+#include <vector>
+
 namespace vorlan {
 
-// Runs one analysis and returns the exit status: 0 after a complete run or the usage text,
-// 1 after an error that ends the run.
+// The state of one run, filled step by step.
+struct Run {
+    RunSettings settings;
+    Dataset data;
+    Tree tree;
+};
+
+// Runs one analysis on the arguments (without the program name), writing the console output
+// to `out` and the wrong-argument message to `err`. Returns the exit status: 0 after a
+// complete run or the usage text, 1 after an error that ends the run.
+int runVorlan(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);
+
+// runVorlan on the process arguments, standard output and standard error.
 int runFromCommandLine(int argc, char** argv);
 
 } // namespace vorlan

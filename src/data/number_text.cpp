@@ -1,0 +1,108 @@
+#include "data/number_text.h"
+
+#include "data/line_reader.h"
+
+#include <climits>
+#include <cstdlib>
+#include <string>
+
+namespace vorlan {
+
+namespace {
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+std::size_t countDigits(std::string_view text, std::size_t from) {
+    std::size_t end = from;
+    while (end < text.size() && isDigit(text[end])) {
+        ++end;
+    }
+    return end - from;
+}
+
+// Length of the longest prefix of the form [+-]digits[.digits][(e|E)[+-]digits], with at
+// least one digit in the mantissa; 0 when there is none.
+std::size_t decimalLength(std::string_view text) {
+    std::size_t at = 0;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
+        ++at;
+    }
+    const std::size_t integerDigits = countDigits(text, at);
+    at += integerDigits;
+    std::size_t fractionDigits = 0;
+    if (at < text.size() && text[at] == '.') {
+        fractionDigits = countDigits(text, at + 1);
+        if (integerDigits > 0 || fractionDigits > 0) {
+            at += 1 + fractionDigits;
+        }
+    }
+    if (integerDigits == 0 && fractionDigits == 0) {
+        return 0;
+    }
+    if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
+        std::size_t exponent = at + 1;
+        if (exponent < text.size() && (text[exponent] == '+' || text[exponent] == '-')) {
+            ++exponent;
+        }
+        const std::size_t exponentDigits = countDigits(text, exponent);
+        if (exponentDigits > 0) {
+            at = exponent + exponentDigits;
+        }
+    }
+    return at;
+}
+
+} // namespace
+
+std::size_t readDecimal(std::string_view text, double& value) {
+    const std::size_t length = decimalLength(text);
+    if (length > 0) {
+        const std::string number(text.substr(0, length));
+        value = std::strtod(number.c_str(), nullptr);
+    }
+    return length;
+}
+
+int readNumbers(std::string_view text, double* values, int most) {
+    int count = 0;
+    std::size_t at = 0;
+    while (count < most) {
+        at += static_cast<std::size_t>(skipBlanks(text.substr(at)));
+        const std::size_t length = readDecimal(text.substr(at), values[count]);
+        if (length == 0) {
+            break;
+        }
+        at += length;
+        ++count;
+    }
+    return count;
+}
+
+int readInteger(std::string_view text) {
+    std::size_t at = static_cast<std::size_t>(skipBlanks(text));
+    bool negative = false;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
+        negative = text[at] == '-';
+        ++at;
+    }
+    long long value = 0;
+    for (; at < text.size() && isDigit(text[at]); ++at) {
+        if (value <= static_cast<long long>(INT_MAX) + 1) {
+            value = value * 10 + (text[at] - '0');
+        }
+    }
+    if (negative) {
+        value = -value;
+    }
+    if (value > INT_MAX) {
+        return INT_MAX;
+    }
+    if (value < INT_MIN) {
+        return INT_MIN;
+    }
+    return static_cast<int>(value);
+}
+
+} // namespace vorlan

@@ -1,0 +1,122 @@
+#include "data/text_reader.h"
+
+#include "data/errors.h"
+#include "data/line_reader.h"
+#include "data/number_text.h"
+#include "data/species_registry.h"
+#include "data/text_format.h"
+#include "data/tps_reader.h"
+
+#include <algorithm>
+#include <string_view>
+#include <vector>
+
+namespace vorlan {
+
+namespace {
+
+// The words of a line separated by blanks, in order.
+std::vector<std::string_view> splitWords(std::string_view line) {
+    std::vector<std::string_view> words;
+    std::size_t at = 0;
+    while (true) {
+        at += static_cast<std::size_t>(skipBlanks(line.substr(at)));
+        if (at == line.size()) {
+            return words;
+        }
+        std::size_t end = at;
+        while (end < line.size() && !isBlank(line[end])) {
+            ++end;
+        }
+        words.push_back(line.substr(at, end - at));
+        at = end;
+    }
+}
+
+// A value that is not a number counts as 0.
+double valueOf(std::string_view word) {
+    double value = 0.0;
+    readDecimal(word, value);
+    return value;
+}
+
+// The identifier runs from the first character of the line to its first blank, so a line that
+// opens with a blank has an empty identifier.
+std::string_view identifierOf(std::string_view line) {
+    const auto end = std::find_if(line.begin(), line.end(), isBlank);
+    return line.substr(0, static_cast<std::size_t>(end - line.begin()));
+}
+
+void takeSpeciesName(std::string_view identifier, Specimen& specimen) {
+    const std::size_t slash = identifier.find('/');
+    if (slash != std::string_view::npos) {
+        specimen.speciesName = std::string(identifier.substr(0, slash));
+        specimen.label = std::string(identifier.substr(slash + 1));
+        return;
+    }
+    const auto digit =
+        std::find_if(identifier.begin(), identifier.end(), [](char c) { return c >= '0' && c <= '9'; });
+    specimen.speciesName =
+        std::string(identifier.substr(0, static_cast<std::size_t>(digit - identifier.begin())));
+}
+
+} // namespace
+
+int countTextLines(std::istream& in, const std::string& sourceName) {
+    LineReader reader(in, sourceName, kTextLineCapacity);
+    std::string line;
+    int count = 0;
+    while (reader.readIndentedLine(line)) {
+        ++count;
+    }
+    return std::max(0, count - 1);
+}
+
+void readTextData(std::istream& in, const std::string& sourceName, bool ageLastColumn, Dataset& data) {
+    LineReader reader(in, sourceName, kTextLineCapacity);
+    const int L = data.landmarkCount;
+    const int D = data.dimensionCount;
+    const long long expected = 2 + static_cast<long long>(L) * D;
+    data.shapes.resize(0, L);
+    std::string line;
+    reader.readIndentedLine(line); // the header
+    int read = 0;
+    for (; read < data.configurationCount && reader.readIndentedLine(line); ++read) {
+        const std::string_view identifier = identifierOf(line);
+        if (identifier.size() > static_cast<std::size_t>(kLongestName)) {
+            throw RunError(formatText("\nError! Identifier at line %i is longer than %i characters",
+                                      reader.lineNumber(), kLongestName));
+        }
+        const std::vector<std::string_view> words = splitWords(line);
+        if (static_cast<long long>(words.size()) < expected) {
+            throw RunError(formatText("\nError! Line %i has fewer values than expected (%lld)",
+                                      reader.lineNumber(), expected));
+        }
+        Specimen specimen;
+        specimen.specimenNumber = read;
+        takeSpeciesName(identifier, specimen);
+        // words[0] is the identifier's own value; the age comes before or after the coordinates.
+        std::size_t next = 1;
+        if (!ageLastColumn) {
+            specimen.age = valueOf(words[next++]);
+        }
+        const Configuration shape = data.shapes[data.shapes.append()];
+        for (Landmark& landmark : shape) {
+            landmark.x = valueOf(words[next++]);
+            landmark.y = valueOf(words[next++]);
+            if (D == 3) {
+                landmark.z = valueOf(words[next++]);
+            }
+        }
+        if (ageLastColumn) {
+            specimen.age = valueOf(words[next]);
+        }
+        data.specimens.push_back(std::move(specimen));
+    }
+    data.configurationCount = read;
+    data.specimensRead = read;
+    registerSpecies(data, read);
+    requireFourSpecies(data);
+}
+
+} // namespace vorlan

@@ -1,0 +1,23 @@
+// The reader of MorphoJ-style text tables: a header line, then one line per specimen with its
+// identifier, its age and its coordinates (or the age last, with the age-last option).
+#pragma once
+
+#include "data/dataset.h"
+
+#include <istream>
+#include <string>
+
+namespace vorlan {
+
+// Capacity of the line buffer of text tables; counting and reading both use it.
+inline constexpr int kTextLineCapacity = 50000;
+
+// The number of specimen lines: the non-blank lines after the header.
+int countTextLines(std::istream& in, const std::string& sourceName);
+
+// Reads data.configurationCount specimen lines into `data`, whose landmarkCount and
+// dimensionCount are set, and registers the species. Throws RunError on a short line, an
+// over-long identifier or fewer than four species.
+void readTextData(std::istream& in, const std::string& sourceName, bool ageLastColumn, Dataset& data);
+
+} // namespace vorlan

@@ -1,0 +1,318 @@
+#include "data/tps_reader.h"
+
+#include "data/errors.h"
+#include "data/line_reader.h"
+#include "data/number_text.h"
+#include "data/species_registry.h"
+#include "data/text_format.h"
+#include "data/text_reader.h"
+
+#include <algorithm>
+#include <cctype>
+#include <vector>
+
+namespace vorlan {
+
+namespace {
+
+// Keywords count only within the first characters of a line, in any letter case.
+constexpr std::size_t kKeywordSpan = 100;
+
+// A record that cannot be read; its message is followed by the general one naming the line.
+struct RecordFailure {
+    std::string message;
+};
+
+std::string keywordText(const std::string& line) {
+    std::string text = line.substr(0, kKeywordSpan);
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); });
+    return text;
+}
+
+bool contains(const std::string& text, const char* word) {
+    return text.find(word) != std::string::npos;
+}
+
+bool isLandmarkLine(const std::string& keywords) {
+    return contains(keywords, "lm=") || contains(keywords, "lm3=");
+}
+
+bool beginsWithDigit(std::string_view text) {
+    return !text.empty() && text[0] >= '0' && text[0] <= '9';
+}
+
+bool beginsCoordinates(std::string_view text) {
+    return beginsWithDigit(text) || (!text.empty() && text[0] == '-');
+}
+
+// The text after the first "=" of a line, or nothing when the line has none.
+std::string_view textAfterEquals(std::string_view line, bool& found) {
+    const std::size_t equals = line.find('=');
+    found = equals != std::string_view::npos;
+    return found ? line.substr(equals + 1) : std::string_view();
+}
+
+int landmarkCountOf(const std::string& landmarkLine) {
+    bool found = false;
+    return readInteger(textAfterEquals(landmarkLine, found));
+}
+
+void failPrescan() {
+    throw RunError("Problems while reading tps file");
+}
+
+std::string nameTooLong(const char* what, int specimen, int line) {
+    return formatText("\nError! %s of specimen %i is longer than %i characters (approx. line %i)", what,
+                      specimen, kLongestName, line);
+}
+
+// The label keeps the line end it is read with; only its visible characters count against the limit.
+std::size_t visibleLength(std::string_view label) {
+    std::size_t length = label.size();
+    while (length > 0 && (label[length - 1] == '\n' || label[length - 1] == '\r')) {
+        --length;
+    }
+    return length;
+}
+
+// Species name and label from the identifier text after "=" and its blanks.
+void takeSpeciesName(std::string_view text, Specimen& specimen, int n, int line) {
+    const std::size_t slash = text.find('/');
+    std::string_view name;
+    if (slash != std::string_view::npos) {
+        name = text.substr(0, slash);
+        const std::string_view label = text.substr(slash + 1);
+        if (visibleLength(label) > static_cast<std::size_t>(kLongestName)) {
+            throw RecordFailure{nameTooLong("Label", n, line)};
+        }
+        specimen.label = std::string(label);
+    } else {
+        const auto end = std::find_if(text.begin(), text.end(),
+                                      [](char c) { return static_cast<unsigned char>(c) <= 32; });
+        name = text.substr(0, static_cast<std::size_t>(end - text.begin()));
+    }
+    if (name.size() > static_cast<std::size_t>(kLongestName)) {
+        throw RecordFailure{nameTooLong("Species name", n, line)};
+    }
+    specimen.speciesName = std::string(name);
+}
+
+class TpsRecordReader {
+  public:
+    TpsRecordReader(LineReader& reader, const Dataset& data) : reader_(reader), data_(data) {}
+
+    // Reads the record of specimen n after its landmark line; throws RecordFailure.
+    void read(int n, Specimen& specimen, std::vector<Landmark>& landmarks) {
+        specimen.specimenNumber = n;
+        readLandmarks(n, landmarks);
+        readSpecies(n, specimen);
+        readAge(n, specimen);
+    }
+
+  private:
+    int line() const { return reader_.lineNumber(); }
+
+    void readLandmarks(int n, std::vector<Landmark>& landmarks) {
+        const int L = data_.landmarkCount;
+        const int D = data_.dimensionCount;
+        landmarks.clear();
+        for (int i = 0; i < L; ++i) {
+            // A file that ends among the coordinates is short of landmarks like any other record.
+            if (!reader_.readDataLine(text_) || !beginsCoordinates(text_)) {
+                throw RecordFailure{
+                    formatText("\nError! Specimen %i has less than %i lands (line %i)", n, L, line())};
+            }
+            double values[3] = {0.0, 0.0, 0.0};
+            const int found = readNumbers(text_, values, D);
+            if (D == 2 && found < 2) {
+                throw RecordFailure{
+                    formatText("\nError! Specimen %i less than two coordinates for landmark %i (line %i)", n,
+                               i, line())};
+            }
+            if (D == 3 && found != 3) {
+                throw RecordFailure{formatText(
+                    "\nError! Specimen %i has less than three coordinates for landmark %i (line %i)", n, i,
+                    line())};
+            }
+            landmarks.push_back(Landmark{values[0], values[1], D == 3 ? values[2] : 0.0});
+        }
+    }
+
+    void readSpecies(int n, Specimen& specimen) {
+        while (true) {
+            if (!reader_.readDataLine(text_)) {
+                throw lacksSpecies(n);
+            }
+            if (beginsWithDigit(text_)) {
+                throw RecordFailure{
+                    formatText("\nError! Specimen %i has more than %i lands (approx. line %i)", n,
+                               data_.landmarkCount, line())};
+            }
+            const std::string keywords = keywordText(text_);
+            if (contains(keywords, "lm=") || contains(keywords, "age=") || contains(keywords, "lm3=")) {
+                throw lacksSpecies(n);
+            }
+            if (!contains(keywords, "id")) {
+                continue;
+            }
+            bool hasEquals = false;
+            std::string_view name = textAfterEquals(text_, hasEquals);
+            if (!hasEquals) {
+                throw RecordFailure{};
+            }
+            name.remove_prefix(static_cast<std::size_t>(skipBlanks(name)));
+            if (name.empty()) {
+                throw RecordFailure{
+                    formatText("\nError! No species name at specimen %i, approx. line %i ", n, line())};
+            }
+            takeSpeciesName(name, specimen, n, line());
+            return;
+        }
+    }
+
+    void readAge(int n, Specimen& specimen) {
+        while (true) {
+            if (!reader_.readDataLine(text_)) {
+                throw lacksAge(n);
+            }
+            const std::string keywords = keywordText(text_);
+            if (isLandmarkLine(keywords)) {
+                throw lacksAge(n);
+            }
+            if (!contains(keywords, "age=")) {
+                continue;
+            }
+            std::string_view value = std::string_view(text_).substr(4);
+            value.remove_prefix(static_cast<std::size_t>(skipBlanks(value)));
+            if (value.empty()) {
+                throw RecordFailure{
+                    formatText("\nError! No age for specimen %i, approx. line %i  ", n, line())};
+            }
+            if (!beginsWithDigit(value)) {
+                throw RecordFailure{formatText(
+                    "\nError while reading the Age of specimen %i. Char. \"%c\"  found (approx. line %i)", n,
+                    value[0], line())};
+            }
+            readDecimal(value, specimen.age);
+            return;
+        }
+    }
+
+    RecordFailure lacksSpecies(int n) const {
+        return {formatText("\nError! Specimen %i lacks species information(approx. line %i)", n, line())};
+    }
+    RecordFailure lacksAge(int n) const {
+        return {formatText("\nError! Specimen %i lacks age information(approx. line %i)", n, line())};
+    }
+
+    LineReader& reader_;
+    const Dataset& data_;
+    std::string text_;
+};
+
+void appendSpecimen(Dataset& data, Specimen specimen, const std::vector<Landmark>& landmarks) {
+    const int index = data.shapes.append();
+    std::copy(landmarks.begin(), landmarks.end(), data.shapes[index].begin());
+    data.specimens.push_back(std::move(specimen));
+}
+
+void rewind(std::istream& in, const std::string& sourceName) {
+    in.clear();
+    in.seekg(0);
+    if (!in) {
+        throw RunError(formatText("\nError. \" Input file \"%s\" could not be read", sourceName.c_str()));
+    }
+}
+
+} // namespace
+
+TpsLayout prescanTps(std::istream& in, const std::string& sourceName) {
+    LineReader reader(in, sourceName, kDataLineCapacity);
+    TpsLayout layout;
+    std::string line;
+    while (reader.readDataLine(line)) {
+        if (!isLandmarkLine(keywordText(line))) {
+            continue;
+        }
+        ++layout.configurationCount;
+        if (layout.configurationCount > 1) {
+            continue;
+        }
+        layout.landmarkCount = landmarkCountOf(line);
+        if (!reader.readDataLine(line)) {
+            break;
+        }
+        double values[3];
+        layout.dimensionCount = readNumbers(line, values, 3);
+        if (layout.dimensionCount == 0) {
+            failPrescan();
+        }
+    }
+    if (layout.landmarkCount == 0 || layout.dimensionCount == 0) {
+        failPrescan();
+    }
+    return layout;
+}
+
+void readTpsData(std::istream& in, const std::string& sourceName, Dataset& data) {
+    LineReader reader(in, sourceName, kDataLineCapacity);
+    TpsRecordReader recordReader(reader, data);
+    data.shapes.resize(0, data.landmarkCount);
+    std::vector<Landmark> landmarks;
+    std::string line;
+    int n = 0;
+    while (reader.readDataLine(line)) {
+        if (beginsCoordinates(line)) {
+            throw RunError(
+                formatText("\nError! Line \"LM=\" not found (approx. line %i)", reader.lineNumber()));
+        }
+        if (!isLandmarkLine(keywordText(line))) {
+            continue;
+        }
+        Specimen specimen;
+        try {
+            recordReader.read(n, specimen, landmarks);
+        } catch (const RecordFailure& failure) {
+            throw RunError(failure.message +
+                           formatText("\n Error reading the data, approx. line %i ", reader.lineNumber()));
+        }
+        appendSpecimen(data, std::move(specimen), landmarks);
+        ++n;
+    }
+    data.specimensRead = n;
+    data.configurationCount = n;
+    registerSpecies(data, n);
+    requireFourSpecies(data);
+}
+
+Dataset readDataFile(std::istream& in, const std::string& sourceName, const RunSettings& settings) {
+    Dataset data;
+    if (settings.dataFormat == DataFormat::Tps) {
+        const TpsLayout layout = prescanTps(in, sourceName);
+        data.configurationCount = layout.configurationCount;
+        data.landmarkCount = layout.landmarkCount;
+        data.dimensionCount = layout.dimensionCount;
+    } else {
+        data.configurationCount = countTextLines(in, sourceName);
+        data.landmarkCount = settings.textLandmarkCount;
+        data.dimensionCount = settings.textDimensionCount;
+    }
+    rewind(in, sourceName);
+    if (data.dimensionCount != 2 && data.dimensionCount != 3) {
+        throw RunError("Error, argument 3 (dimensions) can only take two values (2-3)");
+    }
+    // Every shape needs at least one landmark: later steps read the first one.
+    if (data.landmarkCount < 1) {
+        throw RunError(formatText("\nError. Number of landmarks (%i) should be above 0", data.landmarkCount));
+    }
+    data.specimens.reserve(static_cast<std::size_t>(data.configurationCount));
+    if (settings.dataFormat == DataFormat::Tps) {
+        readTpsData(in, sourceName, data);
+    } else {
+        readTextData(in, sourceName, settings.ageLastColumn, data);
+    }
+    return data;
+}
+
+} // namespace vorlan

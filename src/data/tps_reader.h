@@ -1,0 +1,37 @@
+// Reading the landmark data of a run: the TPS pre-scan and reader, and readDataFile, the entry
+// that reads a data file of either format (TPS or MorphoJ-style text) into a Dataset.
+#pragma once
+
+#include "data/dataset.h"
+#include "data/settings.h"
+
+#include <istream>
+#include <string>
+
+namespace vorlan {
+
+// Capacity of the line buffers of the TPS and tree readers.
+inline constexpr int kDataLineCapacity = 5000;
+// Longest species name or label that a data file may give.
+inline constexpr int kLongestName = 299;
+
+// What the TPS pre-scan learns from a file before the full read.
+struct TpsLayout {
+    int configurationCount = 0; // landmark lines in the file
+    int landmarkCount = 0;      // L, from the first landmark line
+    int dimensionCount = 0;     // D, the number of values on the first coordinate line (at most 3)
+};
+
+// Throws RunError("Problems while reading tps file") when the file gives no L or no D.
+TpsLayout prescanTps(std::istream& in, const std::string& sourceName);
+
+// Reads every TPS record into `data`, whose landmarkCount and dimensionCount are set, and
+// registers the species. Throws RunError with the record's message on a format error.
+void readTpsData(std::istream& in, const std::string& sourceName, Dataset& data);
+
+// Pre-scans the file, checks the dimension count, rewinds `in` and reads the specimens and
+// species with the reader of `settings.dataFormat`. `in` must be seekable (a file opened in
+// binary mode, so carriage returns reach the reader).
+Dataset readDataFile(std::istream& in, const std::string& sourceName, const RunSettings& settings);
+
+} // namespace vorlan

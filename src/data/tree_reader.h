@@ -1,0 +1,19 @@
+// The tree reader: finds the tree after the "tread" line of a tree file, matches its leaves
+// with the species of the data and numbers its nodes (terminal i is species i).
+#pragma once
+
+#include "data/dataset.h"
+#include "data/tree.h"
+
+#include <istream>
+#include <string>
+
+namespace vorlan {
+
+// Reads the tree of the species in `data`. Throws RunError when the file holds no tree, when
+// the tree cannot be parsed, when its leaves are not exactly the species of the data (each
+// once) or when it is not fully dichotomous. A file that ends before the tree text gives a
+// RunError with an empty message.
+Tree readTree(std::istream& in, const std::string& sourceName, const Dataset& data);
+
+} // namespace vorlan

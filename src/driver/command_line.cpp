@@ -1,0 +1,220 @@
+#include "driver/command_line.h"
+
+#include "data/errors.h"
+#include "data/number_text.h"
+#include "data/text_format.h"
+
+#include <cstddef>
+
+namespace vorlan {
+
+namespace {
+
+constexpr const char* kPenaltyMessage = "\nError while reading arguments. Give a penalty factor (0-5) ";
+constexpr const char* kGappingMessage = "\nError while reading arguments. Gapping factor out of scope (0-5)";
+constexpr const char* kReplicatesMessage =
+    "\nError while reading arguments. Number of replicates should be above 0";
+constexpr const char* kDisparityMessage = "\nError while reading arguments. Indicate if disparity is "
+                                          "calculated as variance of diatances (-d var) or "
+                                          "as average pairwise distances (-d pair)";
+constexpr const char* kTextCountsMessage = "\nError while reading arguments. If data is in txt format you "
+                                           "should indicate the number of landmarks and "
+                                           "dimensions (2-3) after the file name";
+
+// The option byte of the age-last option: n with tilde in Windows-1252, or its UTF-8 form.
+constexpr unsigned char kAgeLastOption = 0xF1;
+constexpr unsigned char kUtf8Lead = 0xC3;
+constexpr unsigned char kUtf8AgeLast = 0xB1;
+
+class ArgumentList {
+  public:
+    explicit ArgumentList(const std::vector<std::string>& arguments) : arguments_(arguments) {}
+
+    bool done() const { return at_ >= arguments_.size(); }
+    const std::string& take() { return arguments_[at_++]; }
+    // Whether a next argument exists (and, for values that must not look like options, does
+    // not begin with "-").
+    bool hasNext() const { return !done(); }
+    bool hasValue() const { return hasNext() && arguments_[at_].rfind('-', 0) != 0; }
+
+  private:
+    const std::vector<std::string>& arguments_;
+    std::size_t at_ = 0;
+};
+
+[[noreturn]] void fail(const std::string& message) {
+    throw RunError(message);
+}
+
+void readDataFileOption(ArgumentList& arguments, const FileOpens& inputFileOpens, RunSettings& settings) {
+    if (!arguments.hasNext()) {
+        fail("\nError. No input file defined");
+    }
+    settings.inputPath = arguments.take();
+    const std::string& path = settings.inputPath;
+    if (path.find(".txt") != std::string::npos) {
+        settings.dataFormat = DataFormat::Text;
+    } else if (path.find(".tps") != std::string::npos) {
+        settings.dataFormat = DataFormat::Tps;
+    } else {
+        fail(formatText("\nError. \" Input file \"%s\" should have either tps or txt extension",
+                        path.c_str()));
+    }
+    if (settings.dataFormat == DataFormat::Text) {
+        if (!arguments.hasValue()) {
+            fail(std::string(kTextCountsMessage) + " ");
+        }
+        settings.textLandmarkCount = readInteger(arguments.take());
+        if (!arguments.hasValue()) {
+            fail(kTextCountsMessage);
+        }
+        settings.textDimensionCount = readInteger(arguments.take());
+    }
+    if (!inputFileOpens(path)) {
+        fail(formatText("\nError. \" Input file \"%s\" not found", path.c_str()));
+    }
+}
+
+void readPenaltyOption(ArgumentList& arguments, RunSettings& settings) {
+    if (!arguments.hasValue()) {
+        fail(kPenaltyMessage);
+    }
+    settings.penaltyFactor = readInteger(arguments.take());
+    if (settings.penaltyFactor < 0 || settings.penaltyFactor > 5) {
+        fail("\nError while reading arguments. Penalty factor out of scope (0-5)");
+    }
+}
+
+// -g and -r take the next argument whatever it looks like; a missing value is refused, and
+// so is a factor or a count of 0, which the later steps cannot use.
+int readPositiveCount(ArgumentList& arguments, const char* message) {
+    if (!arguments.hasNext()) {
+        fail(message);
+    }
+    const int value = readInteger(arguments.take());
+    if (value <= 0) {
+        fail(message);
+    }
+    return value;
+}
+
+void readDisparityOption(ArgumentList& arguments, RunSettings& settings) {
+    if (!arguments.hasValue()) {
+        fail(kDisparityMessage);
+    }
+    const std::string& mode = arguments.take();
+    if (mode == "var") {
+        settings.disparityMode = DisparityMode::Variance;
+    } else if (mode == "pair") {
+        settings.disparityMode = DisparityMode::Pair;
+    } else {
+        fail(kDisparityMessage);
+    }
+    settings.disparityOutput = true;
+}
+
+void readPrefixOption(ArgumentList& arguments, RunSettings& settings) {
+    settings.prefixGiven = true;
+    if (!arguments.hasValue()) {
+        fail("\nError while reading arguments. No prefix for output files  (-u myprefix) ");
+    }
+    settings.outputPrefix = arguments.take();
+}
+
+bool isAgeLastOption(const std::string& argument) {
+    const auto byte = [&argument](std::size_t i) { return static_cast<unsigned char>(argument[i]); };
+    return (argument.size() >= 2 && byte(1) == kAgeLastOption) ||
+           (argument.size() >= 3 && byte(1) == kUtf8Lead && byte(2) == kUtf8AgeLast);
+}
+
+} // namespace
+
+CommandLine parseCommandLine(const std::vector<std::string>& arguments, const FileOpens& inputFileOpens) {
+    CommandLine result;
+    RunSettings& settings = result.settings;
+    if (arguments.empty()) {
+        result.showUsage = true;
+        return result;
+    }
+    bool inputSeen = false;
+    bool treeSeen = false;
+    ArgumentList list(arguments);
+    while (!list.done()) {
+        const std::string& argument = list.take();
+        if (argument.empty() || argument[0] != '-') {
+            throw RunError(formatText("\nWrong argument: %s\n", argument.c_str()), RunError::Stream::Error);
+        }
+        if (argument == "--help") {
+            result.showUsage = true;
+            return result;
+        }
+        if (isAgeLastOption(argument)) {
+            settings.ageLastColumn = true;
+            continue;
+        }
+        // The option is the character right after the "-"; the rest of the argument is ignored.
+        const char option = argument.size() > 1 ? argument[1] : '\0';
+        switch (option) {
+        case 'h':
+            result.showUsage = true;
+            return result;
+        case 'i':
+            readDataFileOption(list, inputFileOpens, settings);
+            inputSeen = true;
+            break;
+        case 't':
+            if (!list.hasNext()) {
+                fail("\nError. No tree file defined");
+            }
+            settings.treePath = list.take();
+            treeSeen = true;
+            break;
+        case 'p':
+            readPenaltyOption(list, settings);
+            break;
+        case 'o':
+            settings.penaltyFactor = kOriginalFrame;
+            break;
+        case 'g':
+            settings.gappedExport = true;
+            settings.gappingFactor = readPositiveCount(list, kGappingMessage);
+            break;
+        case 'r':
+            settings.resampling = true;
+            settings.replicates = readPositiveCount(list, kReplicatesMessage);
+            break;
+        case 'y':
+            settings.decay = true;
+            break;
+        case 'u':
+            readPrefixOption(list, settings);
+            break;
+        case 'm':
+            settings.offsetTreeOnly = false;
+            break;
+        case 'c':
+            settings.blackIntermediate = false;
+            break;
+        case 'd':
+            readDisparityOption(list, settings);
+            break;
+        case 'z':
+            settings.endpointsOnly = true;
+            break;
+        case 'b':
+            settings.keepSpecimens = false;
+            break;
+        default: // -k, -j and -s are accepted without effect; anything else is ignored
+            break;
+        }
+    }
+    if (!inputSeen) {
+        fail("\nError while reading arguments. Indicate input file (-i \"myinputfile.tps\") ");
+    }
+    if (!treeSeen) {
+        fail("\nError while reading arguments. Indicate tree file (-t \"mytrefile.tre\")");
+    }
+    return result;
+}
+
+} // namespace vorlan

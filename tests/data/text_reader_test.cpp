@@ -1,0 +1,154 @@
+#include "data/text_reader.h"
+
+#include "data/error_text.h"
+#include "data/tps_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace vorlan {
+namespace {
+
+using testing::errorText;
+
+RunSettings textSettings(int landmarks, int dimensions, bool ageLast = false) {
+    RunSettings settings;
+    settings.dataFormat = DataFormat::Text;
+    settings.textLandmarkCount = landmarks;
+    settings.textDimensionCount = dimensions;
+    settings.ageLastColumn = ageLast;
+    return settings;
+}
+
+Dataset readText(const std::string& content, const RunSettings& settings) {
+    std::istringstream in(content);
+    return readDataFile(in, "test.txt", settings);
+}
+
+// Three more species after the line under test, so that the file has the four a run needs.
+const std::string kHeader = "ID\tAge\tX1\tY1\tX2\tY2\n";
+const std::string kOthers = "B1 1 0 0 0 0\nC1 1 0 0 0 0\nD1 1 0 0 0 0\n";
+
+TEST(TextReader, CountsTheLinesAfterTheHeader) {
+    std::string content = "\n" + kHeader;
+    for (int i = 0; i < 12; ++i) {
+        content += "A" + std::to_string(i) + " 1 2\n\n  \n";
+    }
+    std::istringstream in(content);
+    EXPECT_EQ(countTextLines(in, "test.txt"), 12);
+    std::istringstream empty("");
+    EXPECT_EQ(countTextLines(empty, "test.txt"), 0);
+}
+
+TEST(TextReader, ReadsAgeFirstOrLast) {
+    const std::string content = kHeader + "Hyla3\t12.5\t0.1\t0.2\t0.3\t0.4\t9\r\n" + kOthers;
+    const Dataset ageFirst = readText(content, textSettings(2, 2));
+    EXPECT_EQ(ageFirst.species[0].name, "Hyla");
+    EXPECT_EQ(ageFirst.specimens[0].age, 12.5);
+    EXPECT_EQ(ageFirst.shapes[0][0].x, 0.1);
+    EXPECT_EQ(ageFirst.shapes[0][1].y, 0.4);
+    const Dataset ageLast = readText(content, textSettings(2, 2, true));
+    EXPECT_EQ(ageLast.specimens[0].age, 0.4);
+    EXPECT_EQ(ageLast.shapes[0][0].x, 12.5);
+    EXPECT_EQ(ageLast.shapes[0][1].y, 0.3);
+}
+
+TEST(TextReader, ReadsThreeDimensionsAndNonNumbersAsZero) {
+    const std::string content =
+        "h\nA1 7 1 2 3 x 5,5 6e1 extra\nB1 1 0 0 0 0 0 0\nC1 1 0 0 0 0 0 0\nD1 1 0 0 0 0 0 0\n";
+    const Dataset data = readText(content, textSettings(2, 3));
+    EXPECT_EQ(data.dimensionCount, 3);
+    EXPECT_EQ(data.shapes[0][0].z, 3.0);
+    EXPECT_EQ(data.shapes[0][1].x, 0.0);
+    EXPECT_EQ(data.shapes[0][1].y, 5.0);
+    EXPECT_EQ(data.shapes[0][1].z, 60.0);
+}
+
+TEST(TextReader, DerivesSpeciesNamesFromIdentifiers) {
+    struct Case {
+        std::string line;
+        std::string species;
+        std::string label;
+    };
+    const Case cases[] = {
+        {"Rhinella12 1 0 0 0 0", "Rhinella", ""},
+        {"sp1_034 1 0 0 0 0", "sp", ""},
+        {"Bufo/23 1 0 0 0 0", "Bufo", "23"},
+        {"Bufo2a/x 1 0 0 0 0", "Bufo2a", "x"},
+        {"1234 1 0 0 0 0", "", ""},
+        {"Nodigits 1 0 0 0 0", "Nodigits", ""},
+        // A line that opens with a blank has an empty identifier; its values follow its first word.
+        {"  Hyla3 1 0 0 0 0", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const Dataset data = readText(kHeader + c.line + "\n" + kOthers, textSettings(2, 2));
+        EXPECT_EQ(data.species[0].name, c.species);
+        EXPECT_EQ(data.specimens[0].label, c.label);
+        EXPECT_EQ(data.specimens[0].age, 1.0);
+    }
+    const Dataset same =
+        readText(kHeader + "Bufo1 1 0 0 0 0\nBufo2 1 0 0 0 0\n" + kOthers, textSettings(2, 2));
+    EXPECT_EQ(same.speciesCount(), 4);
+    EXPECT_EQ(same.species[0].specimenIndex, (std::vector<int>{0, 1}));
+}
+
+TEST(TextReader, ReportsErrors) {
+    struct Case {
+        const char* name;
+        std::string content;
+        RunSettings settings;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"line with a value short", kHeader + "A1 1 0 0 0\n" + kOthers, textSettings(2, 2),
+         "\nError! Line 2 has fewer values than expected (6)"},
+        {"blank lines not counted", "\n\n" + kHeader + "\n  \n" + kOthers, textSettings(2, 3),
+         "\nError! Line 2 has fewer values than expected (8)"},
+        {"identifier only", kHeader + kOthers + "E1\n", textSettings(2, 2),
+         "\nError! Line 5 has fewer values than expected (6)"},
+        {"dimension count 4", kHeader + kOthers, textSettings(2, 4),
+         "Error, argument 3 (dimensions) can only take two values (2-3)"},
+        {"landmark count 0", kHeader + kOthers, textSettings(0, 2),
+         "\nError. Number of landmarks (0) should be above 0"},
+        {"three species", kHeader + kOthers, textSettings(2, 2),
+         "\n Error: less than four species in dataset "},
+        {"only blanks", "  \n\t\n", textSettings(2, 2), "\n Error: less than four species in dataset "},
+        {"identifier of 300 characters", kHeader + std::string(300, 'a') + " 1 0 0 0 0\n" + kOthers,
+         textSettings(2, 2), "\nError! Identifier at line 2 is longer than 299 characters"},
+        {"line of 100000 characters", kHeader + "A1 1 0 0 0 0" + std::string(100000, ' ') + "0\n" + kOthers,
+         textSettings(2, 2), "\nError! Line 2 of test.txt is longer than 49999 characters"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(errorText([&] { readText(c.content, c.settings); }), c.message);
+    }
+}
+
+TEST(TextReader, ReadsTheExampleDataLikeItsTpsTwin) {
+    std::ifstream textFile(VORLAN_EXAMPLES_DIR "/dolphins_gpa.txt", std::ios::binary);
+    std::ifstream tpsFile(VORLAN_EXAMPLES_DIR "/dolphins_gpa.tps", std::ios::binary);
+    ASSERT_TRUE(textFile.is_open() && tpsFile.is_open());
+    const Dataset text = readDataFile(textFile, "dolphins_gpa.txt", textSettings(39, 3));
+    const Dataset tps = readDataFile(tpsFile, "dolphins_gpa.tps", RunSettings{});
+    ASSERT_EQ(text.specimensRead, 58);
+    ASSERT_EQ(text.speciesCount(), tps.speciesCount());
+    for (int s = 0; s < text.speciesCount(); ++s) {
+        EXPECT_EQ(text.species[static_cast<std::size_t>(s)].name,
+                  tps.species[static_cast<std::size_t>(s)].name);
+    }
+    for (int i = 0; i < 58; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(text.specimens[static_cast<std::size_t>(i)].age,
+                  tps.specimens[static_cast<std::size_t>(i)].age);
+        for (int l = 0; l < 39; ++l) {
+            EXPECT_EQ(text.shapes[i][static_cast<std::size_t>(l)].z,
+                      tps.shapes[i][static_cast<std::size_t>(l)].z);
+        }
+    }
+}
+
+} // namespace
+} // namespace vorlan

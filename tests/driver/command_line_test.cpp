@@ -1,0 +1,233 @@
+#include "driver/command_line.h"
+
+#include "data/errors.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+#include <sstream>
+
+namespace vorlan {
+namespace {
+
+using Arguments = std::vector<std::string>;
+
+// The data files that "exist" for these tests.
+bool fileOpens(const std::string& path) {
+    static const std::set<std::string> existing = {"data.tps", "data.txt", "a.tps.txt", "runs.old/frogs.tps"};
+    return existing.count(path) > 0;
+}
+
+CommandLine parse(const Arguments& arguments) {
+    return parseCommandLine(arguments, fileOpens);
+}
+
+Arguments complete(const Arguments& more) {
+    Arguments arguments = {"-i", "data.tps", "-t", "tree.tre"};
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    return arguments;
+}
+
+const std::string kTextCounts =
+    "\nError while reading arguments. If data is in txt format you should indicate the "
+    "number of landmarks and dimensions (2-3) after the file name";
+const std::string kPenalty = "\nError while reading arguments. Give a penalty factor (0-5) ";
+const std::string kGapping = "\nError while reading arguments. Gapping factor out of scope (0-5)";
+const std::string kReplicates = "\nError while reading arguments. Number of replicates should be above 0";
+const std::string kDisparity =
+    "\nError while reading arguments. Indicate if disparity is calculated as variance "
+    "of diatances (-d var) or as average pairwise distances (-d pair)";
+const std::string kPrefix = "\nError while reading arguments. No prefix for output files  (-u myprefix) ";
+const std::string kNoInput = "\nError while reading arguments. Indicate input file (-i \"myinputfile.tps\") ";
+
+TEST(CommandLine, RefusesArgumentsWithTheirMessages) {
+    struct Case {
+        Arguments arguments;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"-i"}, "\nError. No input file defined"},
+        {{"-i", "data.TPS", "-t", "t"},
+         "\nError. \" Input file \"data.TPS\" should have either tps or txt extension"},
+        {{"-i", "data"}, "\nError. \" Input file \"data\" should have either tps or txt extension"},
+        {{"-i", "data.txt"}, kTextCounts + " "},
+        {{"-i", "data.txt", "-t", "t"}, kTextCounts + " "},
+        {{"-i", "data.txt", "20"}, kTextCounts},
+        {{"-i", "data.txt", "20", "-t", "t"}, kTextCounts},
+        {{"-i", "missing.tps", "-t", "t"}, "\nError. \" Input file \"missing.tps\" not found"},
+        {{"-i", "missing.txt", "20", "2"}, "\nError. \" Input file \"missing.txt\" not found"},
+        {{"-t"}, "\nError. No tree file defined"},
+        {{"-t", "tree.tre"}, kNoInput},
+        {{"-i", "data.tps"}, "\nError while reading arguments. Indicate tree file (-t \"mytrefile.tre\")"},
+        {complete({"-p", "6"}), "\nError while reading arguments. Penalty factor out of scope (0-5)"},
+        {complete({"-p", "-1"}), kPenalty},
+        {complete({"-p"}), kPenalty},
+        {complete({"-g", "-1"}), kGapping},
+        {complete({"-g", "0"}), kGapping},
+        {complete({"-g"}), kGapping},
+        {complete({"-r", "0"}), kReplicates},
+        {complete({"-r", "-5"}), kReplicates},
+        {complete({"-r"}), kReplicates},
+        {complete({"-r", "ten"}), kReplicates},
+        {complete({"-d", "Var"}), kDisparity},
+        {complete({"-d"}), kDisparity},
+        {complete({"-d", "-m"}), kDisparity},
+        {complete({"-u"}), kPrefix},
+        {complete({"-u", "-m"}), kPrefix},
+        // Checks happen in argument order: the data file is checked at its -i.
+        {{"-p", "9", "-i", "missing.tps"},
+         "\nError while reading arguments. Penalty factor out of scope (0-5)"},
+        {{"-i", "missing.tps", "-p", "9"}, "\nError. \" Input file \"missing.tps\" not found"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.arguments));
+        try {
+            parse(c.arguments);
+            ADD_FAILURE() << "accepted";
+        } catch (const RunError& error) {
+            EXPECT_EQ(error.what(), c.message);
+            EXPECT_EQ(error.stream(), RunError::Stream::Output);
+        }
+    }
+}
+
+TEST(CommandLine, AnArgumentWithoutDashIsWrongWherever) {
+    for (const Arguments& arguments :
+         {Arguments{"foo"}, complete({"foo"}), Arguments{"-p", "3", "foo"}, Arguments{"-o", ""}}) {
+        SCOPED_TRACE(::testing::PrintToString(arguments));
+        try {
+            parse(arguments);
+            ADD_FAILURE() << "accepted";
+        } catch (const RunError& error) {
+            EXPECT_EQ(error.what(), "\nWrong argument: " + arguments.back() + "\n");
+            EXPECT_EQ(error.stream(), RunError::Stream::Error);
+        }
+    }
+}
+
+TEST(CommandLine, SetsTheDefaults) {
+    const CommandLine commandLine = parse(complete({}));
+    ASSERT_FALSE(commandLine.showUsage);
+    const RunSettings& settings = commandLine.settings;
+    EXPECT_EQ(settings.inputPath, "data.tps");
+    EXPECT_EQ(settings.treePath, "tree.tre");
+    EXPECT_EQ(settings.dataFormat, DataFormat::Tps);
+    EXPECT_EQ(settings.penaltyFactor, 0);
+    EXPECT_FALSE(settings.gappedExport);
+    EXPECT_EQ(settings.gappingFactor, 5);
+    EXPECT_FALSE(settings.resampling);
+    EXPECT_EQ(settings.replicates, 100);
+    EXPECT_FALSE(settings.decay);
+    EXPECT_TRUE(settings.offsetTreeOnly);
+    EXPECT_TRUE(settings.blackIntermediate);
+    EXPECT_FALSE(settings.ageLastColumn);
+    EXPECT_FALSE(settings.endpointsOnly);
+    EXPECT_TRUE(settings.keepSpecimens);
+    EXPECT_FALSE(settings.disparityOutput);
+    EXPECT_EQ(settings.disparityMode, DisparityMode::Pair);
+    EXPECT_FALSE(settings.prefixGiven);
+}
+
+TEST(CommandLine, ReadsEveryOption) {
+    struct Case {
+        Arguments arguments;
+        std::function<bool(const RunSettings&)> holds;
+    };
+    const Case cases[] = {
+        {{"-i", "a.tps.txt", "20", "2", "-t", "t"},
+         [](const RunSettings& s) {
+             return s.dataFormat == DataFormat::Text && s.textLandmarkCount == 20 &&
+                    s.textDimensionCount == 2;
+         }},
+        {{"-t", "-odd name", "-i", "data.tps"},
+         [](const RunSettings& s) { return s.treePath == "-odd name"; }},
+        {complete({"-penalty", "3"}), [](const RunSettings& s) { return s.penaltyFactor == 3; }},
+        {complete({"-p", "2", "-o"}), [](const RunSettings& s) { return s.penaltyFactor == kOriginalFrame; }},
+        {complete({"-o", "-p", "2"}), [](const RunSettings& s) { return s.penaltyFactor == 2; }},
+        {complete({"-p", "x"}), [](const RunSettings& s) { return s.penaltyFactor == 0; }},
+        {complete({"-o", "-g", "3"}),
+         [](const RunSettings& s) {
+             return s.gappedExport && s.gappingFactor == 3 && s.penaltyFactor == 10000;
+         }},
+        {complete({"-g", "20"}), [](const RunSettings& s) { return s.gappingFactor == 20; }},
+        {complete({"-r", "7"}), [](const RunSettings& s) { return s.resampling && s.replicates == 7; }},
+        {complete({"-y", "-m", "-c", "-z", "-b"}),
+         [](const RunSettings& s) {
+             return s.decay && !s.offsetTreeOnly && !s.blackIntermediate && s.endpointsOnly &&
+                    !s.keepSpecimens;
+         }},
+        {complete({"-u", "out/run"}),
+         [](const RunSettings& s) { return s.prefixGiven && s.outputPrefix == "out/run"; }},
+        {complete({"-d", "var"}),
+         [](const RunSettings& s) {
+             return s.disparityOutput && s.disparityMode == DisparityMode::Variance;
+         }},
+        {complete({"-d", "var", "-d", "pair"}),
+         [](const RunSettings& s) { return s.disparityOutput && s.disparityMode == DisparityMode::Pair; }},
+        {complete({"-\xF1"}), [](const RunSettings& s) { return s.ageLastColumn; }},
+        {complete({"-\xC3\xB1"}), [](const RunSettings& s) { return s.ageLastColumn; }},
+        {complete({"-\xC3\xA9"}), [](const RunSettings& s) { return !s.ageLastColumn; }},
+        {complete({"-x", "-", "-k", "-j", "-s"}), [](const RunSettings& s) { return s.penaltyFactor == 0; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.arguments));
+        const CommandLine commandLine = parse(c.arguments);
+        EXPECT_FALSE(commandLine.showUsage);
+        EXPECT_TRUE(c.holds(commandLine.settings));
+    }
+}
+
+TEST(CommandLine, AsksForTheUsageText) {
+    for (const Arguments& arguments :
+         {Arguments{}, Arguments{"-h"}, Arguments{"--help"}, Arguments{"-help"}, complete({"-h", "foo"})}) {
+        SCOPED_TRACE(::testing::PrintToString(arguments));
+        EXPECT_TRUE(parse(arguments).showUsage);
+    }
+}
+
+TEST(UsageText, FramesTheBannerAndListsTheOptions) {
+    std::ostringstream out;
+    printUsage(out);
+    const std::string text = out.str();
+    const std::string dashes = "\n  " + std::string(71, '-') + " ";
+    ASSERT_EQ(text.rfind(dashes, 0), 0u);
+    std::istringstream lines(text.substr(1));
+    std::string line;
+    for (int i = 0; i < 5 && std::getline(lines, line); ++i) {
+        SCOPED_TRACE(line);
+        EXPECT_EQ(line.size(), dashes.size() - 1);
+        if (i > 0 && i < 4) {
+            EXPECT_EQ(line.substr(0, 2), " |");
+            EXPECT_EQ(line.back(), '|');
+        }
+    }
+    EXPECT_NE(text.find("\n |                         * VORLAN v. alpha *                           |"),
+              std::string::npos);
+    EXPECT_NE(text.find(dashes + "\n\n\n\n* References: "), std::string::npos);
+    const std::string options =
+        "\n\n* Mandatory arguments"
+        "\n\n -i \"myinputfile\"  Input data file "
+        "\n       Input files can be in \"tps\" or \"txt\" format, with the corresponding extension. If the "
+        "data is "
+        "in \"txt\" format"
+        "\n       the number of landmarks and dimensions (2-3) should follow the file name. If the file is "
+        "not in the "
+        "same folder than"
+        "\n       VORLAN, give the full path."
+        "\n\n -t \"mytreefile.tre\"   Input tree file "
+        "\n\n* Optional arguments"
+        "\n\n -c     Color tree branches with violet as intermediate color (Black as default)"
+        "\n\n -m     Color tree branches according to changes in Onsets (changes in Offsets as default)"
+        "\n\n -o     Infer ancestral ontogenetic trajectories in the original frame of comparison  "
+        "\n          i.e. force no change in developmental timing in all branches"
+        "\n\n -p   N Define a penalty factor (0 no penalty, 1 lowest, 5 highest).   Default= 0 "
+        "\n\n -r   N Perform resampling (N replicates)"
+        "\n\n -u  \"myprefix\" Give a prefix for output files"
+        "\n\n -y     Calculate decay support values";
+    ASSERT_GE(text.size(), options.size());
+    EXPECT_EQ(text.substr(text.size() - options.size()), options);
+}
+
+} // namespace
+} // namespace vorlan

@@ -1,0 +1,132 @@
+#include "support/program_runner.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <spawn.h>
+#include <sstream>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace vorlan::testing {
+
+namespace {
+
+std::runtime_error systemError(const std::string& what, int error) {
+    return std::runtime_error(what + ": " + std::strerror(error));
+}
+
+// posix_spawn file actions that free themselves.
+class FileActions {
+  public:
+    FileActions() { posix_spawn_file_actions_init(&actions_); }
+    ~FileActions() { posix_spawn_file_actions_destroy(&actions_); }
+    FileActions(const FileActions&) = delete;
+    FileActions& operator=(const FileActions&) = delete;
+    posix_spawn_file_actions_t* get() { return &actions_; }
+
+  private:
+    posix_spawn_file_actions_t actions_;
+};
+
+void check(int result, const std::string& what) {
+    if (result != 0) {
+        throw systemError(what, result);
+    }
+}
+
+} // namespace
+
+TemporaryDirectory::TemporaryDirectory() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "vorlan-test-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+        throw systemError("cannot create a temporary folder", errno);
+    }
+    path_ = pattern;
+}
+
+TemporaryDirectory::~TemporaryDirectory() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+std::filesystem::path TemporaryDirectory::write(const std::string& name, const std::string& content) const {
+    const std::filesystem::path file = path_ / name;
+    std::ofstream out(file, std::ios::binary);
+    out << content;
+    if (!out) {
+        throw std::runtime_error("cannot write " + file.string());
+    }
+    return file;
+}
+
+std::vector<std::string> TemporaryDirectory::entries() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(path_)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string readFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+ProgramResult runProgram(const std::string& executable, const std::vector<std::string>& arguments,
+                         const std::filesystem::path& workingDirectory) {
+    // The outputs go to files in a folder of their own, so the working folder holds only
+    // what the program itself writes.
+    const TemporaryDirectory capture;
+    const std::string outputPath = (capture.path() / "stdout").string();
+    const std::string errorPath = (capture.path() / "stderr").string();
+
+    FileActions actions;
+    check(posix_spawn_file_actions_addopen(actions.get(), 0, "/dev/null", O_RDONLY, 0), "stdin");
+    check(posix_spawn_file_actions_addopen(actions.get(), 1, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                           0600),
+          "stdout");
+    check(posix_spawn_file_actions_addopen(actions.get(), 2, errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                           0600),
+          "stderr");
+    check(posix_spawn_file_actions_addchdir_np(actions.get(), workingDirectory.c_str()), "working folder");
+
+    std::vector<std::string> argumentCopies;
+    argumentCopies.push_back(executable);
+    argumentCopies.insert(argumentCopies.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& argument : argumentCopies) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+
+    pid_t child = 0;
+    check(posix_spawn(&child, executable.c_str(), actions.get(), nullptr, argv.data(), environ),
+          "cannot start " + executable);
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR) {
+            throw systemError("cannot wait for " + executable, errno);
+        }
+    }
+    ProgramResult result;
+    if (WIFEXITED(status)) {
+        result.exitStatus = WEXITSTATUS(status);
+    } else if (WIFSIGNALED(status)) {
+        result.signal = WTERMSIG(status);
+    }
+    result.output = readFile(outputPath);
+    result.errorText = readFile(errorPath);
+    return result;
+}
+
+} // namespace vorlan::testing

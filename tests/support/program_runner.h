@@ -1,0 +1,45 @@
+// Test helpers that run a built program in a folder of its own and capture what it prints,
+// and fresh temporary folders that clean up after themselves.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace vorlan::testing {
+
+struct ProgramResult {
+    int exitStatus = -1;   // the program's exit status when it exited
+    int signal = 0;        // the signal that ended it, 0 when it exited
+    std::string output;    // standard output
+    std::string errorText; // standard error
+};
+
+// A temporary folder, created empty and removed with everything in it on destruction.
+class TemporaryDirectory {
+  public:
+    TemporaryDirectory();
+    ~TemporaryDirectory();
+    TemporaryDirectory(const TemporaryDirectory&) = delete;
+    TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+    // Writes `content` to the file `name` in the folder and returns the file's path.
+    std::filesystem::path write(const std::string& name, const std::string& content) const;
+    // Names of the entries in the folder, sorted.
+    std::vector<std::string> entries() const;
+
+  private:
+    std::filesystem::path path_;
+};
+
+// Starts `executable` with `arguments` (no shell) in `workingDirectory`, standard input empty,
+// waits for it and returns its status and both outputs. Throws std::runtime_error when the
+// program cannot be started.
+ProgramResult runProgram(const std::string& executable, const std::vector<std::string>& arguments,
+                         const std::filesystem::path& workingDirectory);
+
+// Reads a whole file; empty when it cannot be read.
+std::string readFile(const std::filesystem::path& path);
+
+} // namespace vorlan::testing
