@@ -1,0 +1,250 @@
+#include "tnt/tnt_logs.h"
+
+#include "data/errors.h"
+#include "data/text_format.h"
+#include "tnt/log_lines.h"
+
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace vorlan {
+
+namespace {
+
+std::size_t at(int index) {
+    return static_cast<std::size_t>(index);
+}
+
+RunError endsEarly(const std::string& source) {
+    return RunError(formatText("\nError. TNT log \"%s\" ends before it is complete", source.c_str()));
+}
+
+RunError unreadable(const std::string& source, int lineNumber) {
+    return RunError(
+        formatText("\nError. TNT log \"%s\" could not be read at line %i", source.c_str(), lineNumber));
+}
+
+// Reads the next line or fails the log as too short.
+void nextLine(LogLineReader& lines, std::string& line, const std::string& source) {
+    if (!lines.next(line)) {
+        throw endsEarly(source);
+    }
+}
+
+// The scanning steps of the log formats: "%i" (any base, as scanf's %i), "%lG", and "%s" as a
+// token to pass over. Each advances `p` past what it read and reports whether it read anything.
+bool scanInt(const char*& p, int& value) {
+    char* end = nullptr;
+    errno = 0;
+    const long read = std::strtol(p, &end, 0);
+    if (end == p || errno == ERANGE || read < INT_MIN || read > INT_MAX) {
+        return false;
+    }
+    value = static_cast<int>(read);
+    p = end;
+    return true;
+}
+
+bool scanDouble(const char*& p, double& value) {
+    char* end = nullptr;
+    const double read = std::strtod(p, &end);
+    if (end == p) {
+        return false;
+    }
+    value = read;
+    p = end;
+    return true;
+}
+
+bool isSpace(char c) {
+    return std::isspace(static_cast<unsigned char>(c)) != 0;
+}
+
+void skipSpace(const char*& p) {
+    while (*p != '\0' && isSpace(*p)) {
+        ++p;
+    }
+}
+
+void skipNonSpace(const char*& p) {
+    while (*p != '\0' && !isSpace(*p)) {
+        ++p;
+    }
+}
+
+bool scanToken(const char*& p) {
+    skipSpace(p);
+    if (*p == '\0') {
+        return false;
+    }
+    skipNonSpace(p);
+    return true;
+}
+
+bool skipPastComma(const char*& p) {
+    const char* comma = std::strchr(p, ',');
+    if (comma == nullptr) {
+        return false;
+    }
+    p = comma + 1;
+    return true;
+}
+
+bool isInternal(const Tree& tree, int node) {
+    return node >= tree.terminalCount && node < tree.nodeCount;
+}
+
+enum class NodeLine { Read, TooFewLandmarks, Unreadable };
+
+// "token x,y[,z] x,y[,z] ...": one landmark per blank-separated field after the first token.
+NodeLine parseNodeLine(const std::string& line, int dimensionCount, Configuration configuration) {
+    const char* p = line.c_str();
+    skipNonSpace(p);
+    for (Landmark& landmark : configuration) {
+        skipSpace(p);
+        if (std::isdigit(static_cast<unsigned char>(*p)) == 0 && *p != '-' && *p != '+') {
+            return NodeLine::TooFewLandmarks;
+        }
+        double x = 0.0;
+        double y = 0.0;
+        double z = 0.0;
+        if (!scanDouble(p, x) || !skipPastComma(p) || !scanDouble(p, y)) {
+            return NodeLine::Unreadable;
+        }
+        if (dimensionCount == 3 && (!skipPastComma(p) || !scanDouble(p, z))) {
+            return NodeLine::Unreadable;
+        }
+        skipNonSpace(p);
+        landmark.x = x;
+        landmark.y = y;
+        if (dimensionCount == 3) {
+            landmark.z = z;
+        }
+    }
+    return NodeLine::Read;
+}
+
+bool containsTotal(const std::string& line) {
+    return line.find("TOTAL") != std::string::npos;
+}
+
+} // namespace
+
+void readTntNodeNumbers(std::istream& in, const std::string& source, const Tree& tree,
+                        AncestralReconstruction& r) {
+    r.tntToNode.assign(at(tree.nodeCount), -1);
+    r.nodeToTnt.assign(at(tree.nodeCount), -1);
+    for (int i = 0; i < tree.terminalCount; ++i) {
+        r.tntToNode[at(i)] = i;
+        r.nodeToTnt[at(i)] = i;
+    }
+    LogLineReader lines(in);
+    std::string line;
+    for (int j = 0; j < tree.internalCount; ++j) {
+        nextLine(lines, line, source);
+        const char* p = line.c_str();
+        int ours = -1;
+        int theirs = -1;
+        const bool scanned = j == 0 ? scanInt(p, ours) && scanInt(p, theirs)
+                                    : scanInt(p, ours) && scanToken(p) && scanInt(p, theirs);
+        // Every internal node must be named once on each side, or later lookups would reach
+        // nodes that do not exist.
+        if (!scanned || !isInternal(tree, ours) || !isInternal(tree, theirs) || r.nodeToTnt[at(ours)] != -1 ||
+            r.tntToNode[at(theirs)] != -1) {
+            throw unreadable(source, lines.lineNumber());
+        }
+        r.tntToNode[at(theirs)] = ours;
+        r.nodeToTnt[at(ours)] = theirs;
+    }
+}
+
+void markCoveredStages(AncestralReconstruction& r, int nodeCount, int alignedStageCount) {
+    r.alignedStageCount = alignedStageCount;
+    r.coveredStages.assign(at(nodeCount) * at(alignedStageCount), 0);
+    for (int node = 0; node < nodeCount; ++node) {
+        const double onset = r.onsetPosition[at(node)];
+        const double offset = r.offsetPosition[at(node)];
+        const int first = static_cast<int>(std::trunc(onset));
+        for (int k = first < 0 ? 0 : first; k < alignedStageCount && k < offset; ++k) {
+            r.coveredStages[at(node) * at(alignedStageCount) + at(k)] = 1;
+        }
+    }
+}
+
+void copyTerminalStages(AncestralReconstruction& r, const ConfigurationTable& speciesStages, int speciesCount,
+                        int alignedStageCount) {
+    for (int s = 0; s < speciesCount; ++s) {
+        for (int k = 0; k < alignedStageCount; ++k) {
+            copyConfiguration(speciesStages[s * alignedStageCount + k], r.nodeStage(s, k), 3);
+        }
+    }
+}
+
+bool readTntLandmarkLog(std::istream& in, const std::string& source, const Dataset& data, const Tree& tree,
+                        const ConfigurationTable& speciesStages, int alignedStageCount,
+                        AncestralReconstruction& r, std::ostream& console) {
+    markCoveredStages(r, tree.nodeCount, alignedStageCount);
+    r.nodeStages.resize(tree.nodeCount * alignedStageCount, data.landmarkCount);
+    copyTerminalStages(r, speciesStages, tree.terminalCount, alignedStageCount);
+
+    LogLineReader lines(in);
+    std::string line;
+    do {
+        nextLine(lines, line, source);
+    } while (!containsTotal(line));
+
+    for (int k = 0; k < alignedStageCount; ++k) {
+        // Every block but the first starts with the "TOTAL" line that ends the block before it.
+        if (k > 0) {
+            nextLine(lines, line, source);
+            if (!containsTotal(line)) {
+                throw unreadable(source, lines.lineNumber());
+            }
+        }
+        for (int j = 0; j < tree.internalCount; ++j) {
+            nextLine(lines, line, source);
+            const int node = r.tntToNode[at(tree.terminalCount + j)];
+            if (!r.hasStage(node, k)) {
+                continue;
+            }
+            switch (parseNodeLine(line, data.dimensionCount, r.nodeStage(node, k))) {
+            case NodeLine::Read:
+                break;
+            case NodeLine::TooFewLandmarks:
+                printText(console, "Error! Configuration %i has less than %i lands (line %i)", k,
+                          data.landmarkCount, lines.lineNumber());
+                printText(console, "\n Error reading tmp data at line %i ", lines.lineNumber());
+                return false;
+            case NodeLine::Unreadable:
+                throw unreadable(source, lines.lineNumber());
+            }
+        }
+    }
+    return true;
+}
+
+void readTntAges(std::istream& in, const std::string& source, const Tree& tree, AncestralReconstruction& r) {
+    r.nodeOnsetAge.assign(at(tree.nodeCount), 0.0);
+    r.nodeOffsetAge.assign(at(tree.nodeCount), 0.0);
+    LogLineReader lines(in);
+    std::string line;
+    for (int i = 0; i < tree.nodeCount; ++i) {
+        nextLine(lines, line, source);
+        const char* p = line.c_str();
+        int number = 0;
+        double onsetAge = 0.0;
+        double offsetAge = 0.0;
+        if (!scanInt(p, number) || !scanDouble(p, onsetAge) || !scanDouble(p, offsetAge)) {
+            throw unreadable(source, lines.lineNumber());
+        }
+        const int node = r.tntToNode[at(i)];
+        r.nodeOnsetAge[at(node)] = onsetAge;
+        r.nodeOffsetAge[at(node)] = offsetAge;
+    }
+}
+
+} // namespace vorlan

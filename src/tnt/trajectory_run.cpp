@@ -1,0 +1,151 @@
+#include "tnt/trajectory_run.h"
+
+#include "data/errors.h"
+#include "data/text_format.h"
+#include "results/trajectory_drawing.h"
+#include "results/trajectory_files.h"
+#include "stages/stage_model.h"
+#include "tnt/placement.h"
+#include "tnt/tnt_logs.h"
+#include "tnt/tnt_scripts.h"
+#include "tnt/work_files.h"
+
+#include <string>
+#include <vector>
+
+namespace vorlan {
+
+namespace {
+
+// Logs left by an earlier run must not pass for this run's: they are removed before TNT starts,
+// so a TNT that writes nothing is seen as such.
+void removeStaleLogs(const std::vector<std::string>& logs) {
+    for (const std::string& log : logs) {
+        removeWorkFile(log);
+    }
+}
+
+// Whether TNT could be started; the console is flushed first so that the progress lines appear
+// while it works.
+bool runAnalysisTnt(const TntLocation& tnt, const std::vector<std::string>& arguments, std::ostream& console,
+                    std::ostream& errors) {
+    console.flush();
+    return runTnt(tnt, arguments, errors).started;
+}
+
+// The analysis cannot go on without TNT: the two texts of the failure are out already, so the
+// run ends with nothing more to say.
+[[noreturn]] void stopWithoutTnt() {
+    throw RunError("");
+}
+
+ConfigurationTable speciesStageMeans(const Dataset& data, int alignedStageCount) {
+    ConfigurationTable speciesStages =
+        buildStageConfigTable(alignedStageCount, data.speciesCount(), data.landmarkCount);
+    for (int s = 0; s < data.speciesCount(); ++s) {
+        computeAlignedStageMeans(data, alignedStageCount, s, speciesStages);
+    }
+    return speciesStages;
+}
+
+void writeLandmarkFiles(const std::string& dataFile, const Dataset& data, const Tree& tree,
+                        const ConfigurationTable& speciesStages, int alignedStageCount) {
+    ResultFile matrix(dataFile);
+    writeTntLandmarkData(matrix.stream(), data, speciesStages, alignedStageCount);
+    matrix.commit();
+    WorkFile script(kLandmarkScriptFile);
+    writeTntLandmarkScript(script.stream(), tree);
+    script.close();
+}
+
+// False when the landmark log holds a truncated block (already reported on the console).
+bool readLandmarkRun(const Dataset& data, const Tree& tree, const ConfigurationTable& speciesStages,
+                     AncestralReconstruction& reconstruction, std::ostream& console) {
+    {
+        std::ifstream log = openTntLog(kNodeNumberLogFile);
+        readTntNodeNumbers(log, kNodeNumberLogFile, tree, reconstruction);
+    }
+    std::ifstream log = openTntLog(kLandmarkLogFile);
+    return readTntLandmarkLog(log, kLandmarkLogFile, data, tree, speciesStages,
+                              reconstruction.alignedStageCount, reconstruction, console);
+}
+
+void reconstructAges(Dataset& data, const Tree& tree, AncestralReconstruction& reconstruction,
+                     const TntLocation& tnt, std::ostream& console, std::ostream& errors) {
+    computeEndAges(data, reconstruction);
+    WorkFile script(kAgesScriptFile);
+    writeTntAgesScript(script.stream(), data, tree);
+    script.close();
+    removeStaleLogs({kAgesLogFile});
+    const bool started = runAnalysisTnt(tnt, {kAgesScriptFile, kAgesScriptFile}, console, errors);
+    removeWorkFile(kAgesScriptFile);
+    if (!started) {
+        stopWithoutTnt();
+    }
+    {
+        std::ifstream log = openTntLog(kAgesLogFile);
+        readTntAges(log, kAgesLogFile, tree, reconstruction);
+    }
+    removeWorkFile(kAgesLogFile);
+}
+
+void writeTrajectoryDrawingFile(const std::string& outputPrefix,
+                                const AncestralReconstruction& reconstruction, const Dataset& data,
+                                const Tree& tree) {
+    ResultFile svg(outputPrefix + "_traj.svg");
+    writeTrajectoryDrawing(svg.stream(), reconstruction, data, tree);
+    svg.commit();
+}
+
+void writeTrajectoryResultFiles(const std::string& outputPrefix,
+                                const AncestralReconstruction& reconstruction, const Dataset& data,
+                                const Tree& tree) {
+    ResultFile tps(outputPrefix + "_trajectories.tps");
+    ResultFile info(outputPrefix + "_info.txt");
+    writeTrajectoryFiles(tps.stream(), info.stream(), reconstruction, data, tree);
+    tps.close();
+    info.close();
+    tps.commit();
+    info.commit();
+}
+
+} // namespace
+
+AncestralReconstruction reconstructTrajectories(Dataset& data, const Tree& tree, const RunSettings& settings,
+                                                const BranchChanges& branchChange, const TntLocation& tnt,
+                                                std::ostream& console, std::ostream& errors) {
+    AncestralReconstruction reconstruction;
+    const int alignedStageCount =
+        static_cast<int>(placeOntogenies(tree, branchChange, kAnalysisStageCount, reconstruction));
+    reconstruction.alignedStageCount = alignedStageCount;
+    alignSpecimens(data, reconstruction);
+    assignAlignedStages(data, reconstruction, alignedStageCount);
+    const ConfigurationTable speciesStages = speciesStageMeans(data, alignedStageCount);
+
+    const std::string dataFile = landmarkDataFileName(settings.outputPrefix);
+    writeLandmarkFiles(dataFile, data, tree, speciesStages, alignedStageCount);
+    removeStaleLogs({kNodeNumberLogFile, kLandmarkLogFile});
+    if (!runAnalysisTnt(tnt, {dataFile, kLandmarkScriptFile}, console, errors)) {
+        stopWithoutTnt();
+    }
+
+    if (!readLandmarkRun(data, tree, speciesStages, reconstruction, console)) {
+        printText(console, "\nLa cagamos Tordix");
+        return reconstruction;
+    }
+    removeWorkFile(kNodeNumberLogFile);
+    removeWorkFile(kLandmarkScriptFile);
+    removeWorkFile(kLandmarkLogFile);
+
+    writeTrajectoryDrawingFile(settings.outputPrefix, reconstruction, data, tree);
+    reconstructAges(data, tree, reconstruction, tnt, console, errors);
+    writeTrajectoryResultFiles(settings.outputPrefix, reconstruction, data, tree);
+
+    // With -d (settings.disparityOutput), the disparity table and the onset and offset change
+    // reports belong here, after the trajectory files and before the closing rule.
+
+    printText(console, "\n--------------------------------");
+    return reconstruction;
+}
+
+} // namespace vorlan

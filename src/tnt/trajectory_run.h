@@ -1,0 +1,26 @@
+// The analysis run's exchange with TNT: place the ontogenies, hand the species' aligned stage
+// means to TNT, read back the ancestral shapes and ages, and write the trajectory results.
+#pragma once
+
+#include "data/dataset.h"
+#include "data/settings.h"
+#include "data/tree.h"
+#include "results/reconstruction.h"
+#include "timing/branch_changes.h"
+#include "tnt/tnt_runner.h"
+
+#include <ostream>
+
+namespace vorlan {
+
+// Writes the landmark data file (kept as a result), runs TNT on it and the landmark script, reads
+// the node numbers and the reconstructed shapes, draws the trajectories, runs TNT on the ages
+// script, and writes the trajectory TPS file and the info table. When the landmark log holds a
+// truncated block, "\nLa cagamos Tordix" is printed and the placement alone is returned, with no
+// result file of the later steps. TNT that cannot be started, and logs that are missing or do not
+// scan, end the run with a RunError. `errors` receives the texts of a TNT that cannot be started.
+AncestralReconstruction reconstructTrajectories(Dataset& data, const Tree& tree, const RunSettings& settings,
+                                                const BranchChanges& branchChange, const TntLocation& tnt,
+                                                std::ostream& console, std::ostream& errors);
+
+} // namespace vorlan

@@ -1,0 +1,75 @@
+#include "tnt/tnt_runner.h"
+
+#include "tnt_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace vorlan {
+namespace {
+
+using testing::readFile;
+using testing::TemporaryWorkingFolder;
+using testing::writeFakeTnt;
+
+constexpr const char* kCouldNotStart =
+    "\nTNT could not be started!\nTNT executable should be is in the same folder than VORLAN";
+
+// Each fake writes its arguments one per line to a file named after it, in the current folder.
+std::string recordingTnt(const std::string& name, int exitCode) {
+    return "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > " + name + "\nexit " +
+           std::to_string(exitCode) + "\n";
+}
+
+TEST(RunTnt, PassesTheArgumentsAsTheyAreAndReturnsTheExitCode) {
+    TemporaryWorkingFolder folder;
+    writeFakeTnt(folder.path() / "bin", recordingTnt("called.txt", 3));
+    std::ostringstream errors;
+    const TntOutcome outcome = runTnt({(folder.path() / "bin").string(), ""},
+                                      {"data_aln.tnt", "with blank", "$(touch x);*"}, errors);
+    EXPECT_TRUE(outcome.started);
+    EXPECT_EQ(outcome.exitCode, 3);
+    EXPECT_EQ(readFile("called.txt"), "data_aln.tnt\nwith blank\n$(touch x);*\n");
+    EXPECT_EQ(errors.str(), "");
+}
+
+TEST(RunTnt, LooksInTheProgramFolderFirstThenOnTheSearchPath) {
+    TemporaryWorkingFolder folder;
+    const auto own = folder.path() / "own";
+    const auto onPath = folder.path() / "path";
+    writeFakeTnt(own, recordingTnt("own.txt", 0));
+    writeFakeTnt(onPath, recordingTnt("path.txt", 0));
+    testing::writeFile(folder.path() / "plain" / "tnt", "not a program"); // not executable: passed over
+    const std::string searchPath =
+        "/nonexistent::" + (folder.path() / "plain").string() + ":" + onPath.string();
+    std::ostringstream errors;
+
+    EXPECT_TRUE(runTnt({own.string(), searchPath}, {}, errors).started);
+    EXPECT_TRUE(std::filesystem::exists("own.txt"));
+    EXPECT_FALSE(std::filesystem::exists("path.txt"));
+
+    EXPECT_TRUE(runTnt({(folder.path() / "plain").string(), searchPath}, {}, errors).started);
+    EXPECT_TRUE(std::filesystem::exists("path.txt"));
+    EXPECT_EQ(errors.str(), "");
+}
+
+TEST(RunTnt, ReportsATntThatCannotBeStarted) {
+    TemporaryWorkingFolder folder;
+    std::ostringstream errors;
+    const TntOutcome outcome = runTnt({folder.path().string(), "/nonexistent"}, {"ages.tmp"}, errors);
+    EXPECT_FALSE(outcome.started);
+    EXPECT_EQ(errors.str(), kCouldNotStart);
+}
+
+TEST(RunTnt, ReportsASignalAsAnExitCodeAbove128) {
+    TemporaryWorkingFolder folder;
+    writeFakeTnt(folder.path(), "kill -9 $$\n");
+    std::ostringstream errors;
+    const TntOutcome outcome = runTnt({folder.path().string(), ""}, {}, errors);
+    EXPECT_TRUE(outcome.started);
+    EXPECT_EQ(outcome.exitCode, 128 + 9);
+}
+
+} // namespace
+} // namespace vorlan

@@ -1,0 +1,50 @@
+// Small builders for the TNT exchange tests: trees from a parent table, data sets of a few
+// specimens, and a temporary folder to run in.
+#pragma once
+
+#include "data/dataset.h"
+#include "data/tree.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace vorlan::testing {
+
+// A dichotomous tree from every node's parent (-1 for the root, which must be node S), with the
+// children and bottom-up order the tree reader gives.
+Tree treeFromParents(int terminalCount, const std::vector<int>& parents);
+
+// A caterpillar of S species: the root joins species 0 and the rest, each internal node one more.
+Tree caterpillarTree(int terminalCount);
+
+// Species named by `names`, no specimens, L landmarks of D dimensions.
+Dataset datasetOfSpecies(const std::vector<std::string>& names, int landmarkCount, int dimensionCount);
+
+// Adds a specimen of species `s` with its age, relative age and a shape whose every landmark is
+// (x, x + 1, x + 2); returns its index.
+int addSpecimen(Dataset& data, int s, double age, double relativeAge, double x);
+
+std::string readFile(const std::filesystem::path& path);
+void writeFile(const std::filesystem::path& path, const std::string& text);
+
+// A fresh folder under the system's temporary folder, made the current folder while the object
+// lives, then removed with everything in it.
+class TemporaryWorkingFolder {
+  public:
+    TemporaryWorkingFolder();
+    ~TemporaryWorkingFolder();
+    TemporaryWorkingFolder(const TemporaryWorkingFolder&) = delete;
+    TemporaryWorkingFolder& operator=(const TemporaryWorkingFolder&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+
+  private:
+    std::filesystem::path previous_;
+    std::filesystem::path path_;
+};
+
+// Writes an executable shell script named `tnt` into `folder`.
+void writeFakeTnt(const std::filesystem::path& folder, const std::string& body);
+
+} // namespace vorlan::testing
