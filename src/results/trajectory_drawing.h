@@ -9,7 +9,7 @@
 
 namespace vorlan {
 
-void writeTrajectoryDrawing(std::ostream& svg, const AncestralReconstruction& reconstruction, const Dataset& data,
-                            const Tree& tree);
+void writeTrajectoryDrawing(std::ostream& svg, const AncestralReconstruction& reconstruction,
+                            const Dataset& data, const Tree& tree);
 
 } // namespace vorlan

@@ -10,7 +10,8 @@
 
 namespace vorlan {
 
-void writeTrajectoryFiles(std::ostream& tps, std::ostream& info, const AncestralReconstruction& reconstruction,
-                          const Dataset& data, const Tree& tree);
+void writeTrajectoryFiles(std::ostream& tps, std::ostream& info,
+                          const AncestralReconstruction& reconstruction, const Dataset& data,
+                          const Tree& tree);
 
 } // namespace vorlan

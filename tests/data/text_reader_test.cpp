@@ -34,7 +34,7 @@ const std::string kOthers = "B1 1 0 0 0 0\nC1 1 0 0 0 0\nD1 1 0 0 0 0\n";
 TEST(TextReader, CountsTheLinesAfterTheHeader) {
     std::string content = "\n" + kHeader;
     for (int i = 0; i < 12; ++i) {
-        content += "A" + std::to_string(i) + " 1 2\n\n  \n";
+        content.append("A").append(std::to_string(i)).append(" 1 2\n\n  \n");
     }
     std::istringstream in(content);
     EXPECT_EQ(countTextLines(in, "test.txt"), 12);

@@ -4,6 +4,7 @@
 
 #include "data/dataset.h"
 #include "data/tree.h"
+#include "support/program_runner.h"
 
 #include <filesystem>
 #include <string>
@@ -25,7 +26,6 @@ Dataset datasetOfSpecies(const std::vector<std::string>& names, int landmarkCoun
 // (x, x + 1, x + 2); returns its index.
 int addSpecimen(Dataset& data, int s, double age, double relativeAge, double x);
 
-std::string readFile(const std::filesystem::path& path);
 void writeFile(const std::filesystem::path& path, const std::string& text);
 
 // A fresh folder under the system's temporary folder, made the current folder while the object
