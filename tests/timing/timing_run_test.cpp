@@ -1,9 +1,11 @@
 #include "timing/timing_run.h"
+#include "timing/timing_searches.h"
 
 #include "timing_test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <tuple>
 #include <vector>
 
 namespace vorlan {
@@ -34,7 +36,8 @@ const PlantedCase kPlantedCases[] = {
     {"shared offset", "((0,1),(2,(3,4)))", {{0, 8}, {0, 8}, {0, 8}, {0, 5}, {0, 5}}, 8, {0, -3}},
 };
 
-class PlantedChange : public ::testing::TestWithParam<int> {};
+// Penalty factor, and whether only the first and the last stages are compared.
+class PlantedChange : public ::testing::TestWithParam<std::tuple<int, bool>> {};
 
 TEST_P(PlantedChange, IsRecoveredOnItsBranch) {
     for (const PlantedCase& c : kPlantedCases) {
@@ -42,7 +45,8 @@ TEST_P(PlantedChange, IsRecoveredOnItsBranch) {
         const PlantedData planted = makePlantedData(c.windows, kSpecimensPerSpecies);
         const Tree tree = makeTree(c.tree);
         RunSettings settings;
-        settings.penaltyFactor = GetParam();
+        settings.penaltyFactor = std::get<0>(GetParam());
+        settings.endpointsOnly = std::get<1>(GetParam());
         TimingAnalysis analysis;
         runTimingSearches(analysis, planted.data, planted.stages, tree, settings);
         reconstructTimingChanges(analysis, tree);
@@ -53,7 +57,8 @@ TEST_P(PlantedChange, IsRecoveredOnItsBranch) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(PenaltyFactors, PlantedChange, ::testing::Values(0, 1));
+INSTANTIATE_TEST_SUITE_P(PenaltyFactors, PlantedChange,
+                         ::testing::Combine(::testing::Values(0, 1), ::testing::Bool()));
 
 // The decay analysis reruns one analysis with growing penalties and resampling replicates run on
 // copies: a rerun must give what a fresh analysis gives.
@@ -100,6 +105,30 @@ TEST(TimingRun, OriginalFrameCodesNoChange) {
     EXPECT_EQ(analysis.branchChange, BranchChanges(static_cast<std::size_t>(tree.nodeCount), {0, 0}));
     EXPECT_EQ(analysis.savedStepPenalty, analysis.stepPenalty);
     EXPECT_GT(analysis.stepPenalty, 0.0);
+}
+
+// A species without configurations between ages 4 and 6: changes that leave a category there
+// empty cannot be built, and the cost of the opposite change in the other order stays its own.
+TEST(TimingSearches, AVariantWithAnEmptyCategoryIsInvalid) {
+    PlantedData planted = makePlantedData({{0, 8}, {0, 8}}, kSpecimensPerSpecies);
+    std::vector<int>& gapped = planted.data.species[1].specimenIndex;
+    std::erase_if(gapped, [&](int index) {
+        const double age = planted.data.specimens[static_cast<std::size_t>(index)].age;
+        return age > 4.0 && age < 6.0;
+    });
+    TimingAnalysis analysis;
+    preparePairTable(analysis, 2, kAnalysisStageCount);
+    runTransformations(analysis, planted.data, planted.stages, false);
+
+    // Offset changes -4, -3, -2, -1, 1, 2, 3: under -4 and -2 a category lies inside the gap.
+    const double* gappedCompared = analysis.variantCosts(ChangeKind::OffsetStretch, 0, 1);
+    const double* gappedReference = analysis.variantCosts(ChangeKind::OffsetStretch, 1, 0);
+    EXPECT_EQ(gappedCompared[0], kInvalidVariant);
+    EXPECT_EQ(gappedCompared[2], kInvalidVariant);
+    EXPECT_GT(gappedCompared[1], 0.0);
+    EXPECT_GT(gappedReference[5], 0.0); // +2 against the gapped reference keeps its own cost
+    EXPECT_NE(analysis.pair(0, 1).bestOffsetStretch, 0);
+    EXPECT_NE(analysis.pair(0, 1).bestOffsetStretch, 2);
 }
 
 } // namespace
