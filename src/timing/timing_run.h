@@ -11,10 +11,14 @@
 
 namespace vorlan {
 
-// The pairwise part of a main run or of a resampling replicate: every ordered pair compared as
-// is, the step penalty computed (stepPenalty and savedStepPenalty), the timing-change searches,
-// the choice, the triangle repair and the root side. The penalty line is left to the caller
-// (printStepPenalty), which prints it before "\nRunning the analysis...".
+// Sizes the pair table and computes the step penalty into stepPenalty and savedStepPenalty, so
+// that a caller can print the penalty line (printStepPenalty) before the long searches.
+void setUpTimingAnalysis(TimingAnalysis& analysis, const Dataset& data, const StageModel& stages,
+                         const RunSettings& settings);
+
+// The pairwise part of a main run or of a resampling replicate: setUpTimingAnalysis, then every
+// ordered pair compared as is, the timing-change searches, the choice, the triangle repair and
+// the root side. Prints nothing.
 void runTimingSearches(TimingAnalysis& analysis, const Dataset& data, const StageModel& stages,
                        const Tree& tree, const RunSettings& settings);
 
