@@ -11,12 +11,17 @@
 
 namespace vorlan {
 
-void runTimingSearches(TimingAnalysis& analysis, const Dataset& data, const StageModel& stages,
-                       const Tree& tree, const RunSettings& settings) {
+void setUpTimingAnalysis(TimingAnalysis& analysis, const Dataset& data, const StageModel& stages,
+                         const RunSettings& settings) {
     preparePairTable(analysis, stages.speciesCount, stages.stageCount);
     analysis.stepPenalty =
         computeStepPenalty(stages, data.dimensionCount, settings.penaltyFactor, settings.endpointsOnly);
     analysis.savedStepPenalty = analysis.stepPenalty;
+}
+
+void runTimingSearches(TimingAnalysis& analysis, const Dataset& data, const StageModel& stages,
+                       const Tree& tree, const RunSettings& settings) {
+    setUpTimingAnalysis(analysis, data, stages, settings);
     searchAndChooseChanges(analysis, data, stages, settings.endpointsOnly);
     analysis.rootSideNode = chooseRootSide(tree);
 }
