@@ -1,0 +1,84 @@
+#include "timing/change_choice.h"
+
+namespace vorlan {
+
+namespace {
+
+// The reserved Shift kind takes part in the choice with this fixed cost.
+constexpr double kShiftCost = 1e9;
+// Single kinds above this cost never qualify.
+constexpr double kSingleKindLimit = 10000000.0;
+
+struct Candidates {
+    double asIs;
+    double offset;
+    double onset;
+    double twoEnds;
+};
+
+void choose(PairComparison& pair, ChangeKind kind, double cost) {
+    pair.chosenKind = kind;
+    pair.chosenCost = cost;
+}
+
+void chooseForPair(PairComparison& pair, const Candidates& c) {
+    const double o = c.asIs;
+    const double f = c.offset;
+    const double n = c.onset;
+    const double d = c.twoEnds;
+    // As is comes first in the tie order, and is also what a pair keeps when no kind qualifies.
+    choose(pair, ChangeKind::AsIs, o);
+    if (f <= o && f <= n && f <= d && f <= kShiftCost && f <= kSingleKindLimit) {
+        choose(pair, ChangeKind::OffsetStretch, f);
+    }
+    if (n <= o && n <= f && n <= d && n <= kShiftCost && n <= kSingleKindLimit) {
+        choose(pair, ChangeKind::OnsetStretch, n);
+    }
+    if (d <= o && d <= f && d <= n && d <= kShiftCost) {
+        choose(pair, ChangeKind::DoubleStretch, d);
+    }
+}
+
+} // namespace
+
+double bestVariantCost(const TimingAnalysis& analysis, ChangeKind kind, int reference, int compared) {
+    const PairComparison& pair = analysis.pair(reference, compared);
+    int position = 0;
+    std::size_t length = 0;
+    switch (kind) {
+    case ChangeKind::OffsetStretch:
+        position = pair.bestOffsetStretch;
+        length = analysis.changes.offsetChanges.size();
+        break;
+    case ChangeKind::OnsetStretch:
+        position = pair.bestOnsetStretch;
+        length = analysis.changes.onsetChanges.size();
+        break;
+    default:
+        position = pair.bestDoubleStretch;
+        length = analysis.changes.doubleOnset.size();
+        break;
+    }
+    if (length == 0) {
+        return kNoValidVariant;
+    }
+    return analysis.variantCosts(kind, reference, compared)[position];
+}
+
+void chooseChanges(TimingAnalysis& analysis) {
+    const int S = analysis.speciesCount;
+    for (int i = 0; i < S; ++i) {
+        for (int j = 0; j < S; ++j) {
+            if (i == j) {
+                continue;
+            }
+            const Candidates candidates{analysis.pair(i, j).asIsDistance,
+                                        bestVariantCost(analysis, ChangeKind::OffsetStretch, i, j),
+                                        bestVariantCost(analysis, ChangeKind::OnsetStretch, i, j),
+                                        bestVariantCost(analysis, ChangeKind::DoubleStretch, i, j)};
+            chooseForPair(analysis.pair(i, j), candidates);
+        }
+    }
+}
+
+} // namespace vorlan

@@ -1,0 +1,32 @@
+// The comparison of two species' ontogenies as they are, stage by stage, and the step penalty
+// that every stage of change in developmental timing costs.
+#pragma once
+
+#include "stages/stage_model.h"
+#include "timing/timing_analysis.h"
+
+#include <ostream>
+
+namespace vorlan {
+
+// asIsDistance of record [reference][compared]: the mean distance between their stage means,
+// or with `endpointsOnly` the mean of the distances at the first and the last stage.
+void compareAsIs(TimingAnalysis& analysis, const StageModel& stages, int dimensionCount, int reference,
+                 int compared, bool endpointsOnly);
+
+// compareAsIs for every ordered pair of distinct species, reference in the outer loop.
+void compareAllPairsAsIs(TimingAnalysis& analysis, const StageModel& stages, int dimensionCount,
+                         bool endpointsOnly);
+
+// The mean distance between consecutive stage means of one species (with `endpointsOnly`, the
+// mean of its first and its last step).
+double meanStageStep(const StageModel& stages, int dimensionCount, int species, bool endpointsOnly);
+
+// P = penaltyFactor x (mean over the species of meanStageStep) / (3 K).
+double computeStepPenalty(const StageModel& stages, int dimensionCount, int penaltyFactor,
+                          bool endpointsOnly);
+
+// "\nPenalty:%f" with P, except in the original frame of comparison.
+void printStepPenalty(std::ostream& out, double stepPenalty, int penaltyFactor);
+
+} // namespace vorlan

@@ -1,0 +1,192 @@
+#include "timing/state_optimisation.h"
+
+#include <cmath>
+#include <cstddef>
+#include <limits>
+#include <vector>
+
+namespace vorlan {
+
+namespace {
+
+// Start values of the running minima and the cost of a state a terminal cannot have.
+constexpr double kImpossibleTerminalState = 8888888888.0;
+constexpr double kChildMinimumStart = 9999999999.0;
+constexpr double kTreeLengthStart = 99999999999.0;
+constexpr double kRootMinimumStart = 999999999.0;
+constexpr double kBranchMinimumStart = 99999999.0;
+
+std::size_t at(int index) {
+    return static_cast<std::size_t>(index);
+}
+
+// Counts, on the branch above `node`, the kind of change from `parentState` to `lowerState`.
+void countKindFromParent(TimingAnalysis& analysis, int node, int lowerState, int parentState) {
+    const int kind = static_cast<int>(analysis.pair(parentState, lowerState).chosenKind);
+    ++analysis.kindCount[at(node)][at(kind)];
+}
+
+void markRootStates(TimingAnalysis& analysis, int root) {
+    const int S = analysis.speciesCount;
+    double best = kRootMinimumStart;
+    for (int s = 0; s < S; ++s) {
+        double& cost = analysis.stateCostAt(root, s);
+        cost = round5(cost);
+        if (cost < best) {
+            best = cost;
+        }
+    }
+    for (int s = 0; s < S; ++s) {
+        if (analysis.stateCostAt(root, s) == best) {
+            analysis.stateMarkAt(root, s) = 1;
+        }
+    }
+}
+
+void markInternalStates(TimingAnalysis& analysis, const Tree& tree, int node,
+                        std::vector<double>& candidate) {
+    const int S = analysis.speciesCount;
+    const int parent = tree.parent[at(node)];
+    for (int j = 0; j < S; ++j) {
+        if (analysis.stateMarkAt(parent, j) == -1) {
+            continue;
+        }
+        double best = kBranchMinimumStart;
+        for (int k = 0; k < S; ++k) {
+            candidate[at(k)] = round5(analysis.stateCostAt(node, k) + analysis.chosenCost(j, k));
+            if (candidate[at(k)] < best) {
+                best = candidate[at(k)];
+            }
+        }
+        for (int l = 0; l < S; ++l) {
+            if (candidate[at(l)] == best) {
+                analysis.stateMarkAt(node, l) = 1;
+                countKindFromParent(analysis, node, l, j);
+            }
+        }
+    }
+}
+
+int lowestMarkedState(const TimingAnalysis& analysis, int node) {
+    for (int s = 0; s < analysis.speciesCount; ++s) {
+        if (analysis.stateMarkAt(node, s) == 1) {
+            return s;
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+double round5(double cost) {
+    return std::floor(cost * 100000 + 0.5) / 100000;
+}
+
+double optimiseStates(TimingAnalysis& analysis, const Tree& tree) {
+    const int S = analysis.speciesCount;
+    for (const int v : tree.nodeOrder) {
+        for (int s = 0; s < S; ++s) {
+            analysis.stateCostAt(v, s) = 0.0;
+        }
+    }
+    for (int i = 0; i < tree.terminalCount; ++i) {
+        for (int s = 0; s < S; ++s) {
+            analysis.stateCostAt(i, s) = s == i ? 0.0 : kImpossibleTerminalState;
+        }
+    }
+    for (const int v : tree.nodeOrder) {
+        for (int j = 0; j < S; ++j) {
+            for (const int u : tree.children(v)) {
+                double best = kChildMinimumStart;
+                for (int i = 0; i < S; ++i) {
+                    const double cost = analysis.chosenCost(j, i) + analysis.stateCostAt(u, i);
+                    if (cost < best) {
+                        best = cost;
+                    }
+                }
+                analysis.stateCostAt(v, j) += best;
+            }
+        }
+    }
+    double length = kTreeLengthStart;
+    for (int s = 0; s < S; ++s) {
+        if (analysis.stateCostAt(tree.root(), s) < length) {
+            length = analysis.stateCostAt(tree.root(), s);
+        }
+    }
+    return length;
+}
+
+void markOptimalStates(TimingAnalysis& analysis, const Tree& tree) {
+    const int S = analysis.speciesCount;
+    for (auto& counts : analysis.kindCount) {
+        counts = {};
+    }
+    for (const int v : tree.nodeOrder) {
+        for (int s = 0; s < S; ++s) {
+            analysis.stateMarkAt(v, s) = -1;
+        }
+    }
+    std::vector<double> candidate(at(S));
+    for (auto v = tree.nodeOrder.rbegin(); v != tree.nodeOrder.rend(); ++v) {
+        if (*v == tree.root()) {
+            markRootStates(analysis, *v);
+        } else {
+            markInternalStates(analysis, tree, *v, candidate);
+        }
+    }
+    for (int i = 0; i < tree.terminalCount; ++i) {
+        analysis.stateMarkAt(i, i) = 1;
+    }
+    for (int i = 0; i < tree.terminalCount; ++i) {
+        const int parent = tree.parent[at(i)];
+        for (int j = 0; j < S; ++j) {
+            if (analysis.stateMarkAt(parent, j) != -1) {
+                countKindFromParent(analysis, i, i, j);
+            }
+        }
+    }
+    for (auto& counts : analysis.kindCount) {
+        int kinds = 0;
+        for (int kind = 0; kind < kChangeKindCount; ++kind) {
+            kinds += counts[at(kind)] != 0 ? 1 : 0;
+        }
+        counts[kAmbiguityEntry] = kinds;
+    }
+}
+
+void pickReconstruction(TimingAnalysis& analysis, const Tree& tree) {
+    const int S = analysis.speciesCount;
+    const int root = tree.root();
+    const int rootSide = analysis.rootSideNode;
+    for (int i = 0; i < tree.terminalCount; ++i) {
+        analysis.nodeState[at(i)] = i;
+    }
+    for (auto v = tree.nodeOrder.rbegin(); v != tree.nodeOrder.rend(); ++v) {
+        if (*v == root) {
+            analysis.nodeState[at(root)] =
+                tree.isTerminal(rootSide) ? rootSide : lowestMarkedState(analysis, root);
+            continue;
+        }
+        const int parentState = analysis.nodeState[at(tree.parent[at(*v)])];
+        // The smallest candidate wins, the lowest state among equals, however large it is.
+        double best = std::numeric_limits<double>::infinity();
+        int chosen = lowestMarkedState(analysis, *v);
+        for (int j = 0; j < S; ++j) {
+            if (analysis.stateMarkAt(*v, j) != 1) {
+                continue;
+            }
+            const double cost = analysis.stateCostAt(*v, j) + analysis.chosenCost(parentState, j);
+            if (cost < best) {
+                best = cost;
+                chosen = j;
+            }
+        }
+        analysis.nodeState[at(*v)] = chosen;
+    }
+    if (!tree.isTerminal(rootSide) && analysis.kindCount[at(rootSide)][kAmbiguityEntry] > 1) {
+        analysis.nodeState[at(root)] = analysis.nodeState[at(rootSide)];
+    }
+}
+
+} // namespace vorlan

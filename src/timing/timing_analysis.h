@@ -1,0 +1,98 @@
+// The state of one timing analysis: every ordered pair of species compared as is and under
+// changes in developmental timing, the chosen change per pair, and the tree optimisation built on it.
+#pragma once
+
+#include "timing/branch_changes.h"
+#include "timing/change_lists.h"
+
+#include <array>
+#include <cstddef>
+#include <vector>
+
+namespace vorlan {
+
+enum class ChangeKind : int {
+    AsIs = 0,
+    Shift = 1, // reserved: no step produces it
+    OffsetStretch = 2,
+    OnsetStretch = 3,
+    DoubleStretch = 4,
+};
+inline constexpr int kChangeKindCount = 5;
+inline constexpr int kAmbiguityEntry = 5; // kindCount entry: how many of entries 0..4 are non-zero
+
+// A variant that cannot be built, and the cost written at position 0 when no variant of a
+// kind could be built.
+inline constexpr double kInvalidVariant = -99999.0;
+inline constexpr double kNoValidVariant = 99999999.0;
+
+// Record [i][j]: species j compared with (and transformed against) reference species i.
+// The variant costs live in TimingAnalysis, indexed by the same pair.
+struct PairComparison {
+    double asIsDistance = 0.0;
+    int bestOnsetStretch = 0;
+    int bestOffsetStretch = 0;
+    int bestDoubleStretch = 0;
+    ChangeKind chosenKind = ChangeKind::AsIs;
+    double chosenCost = 0.0;
+};
+
+struct TimingAnalysis {
+    int speciesCount = 0; // S
+    int stageCount = 0;   // K
+    ChangeLists changes;
+
+    // S x S records; the diagonal stays AsIs with cost 0.
+    std::vector<PairComparison> pairTable;
+    // Per pair, one cost per position of the matching change list.
+    std::vector<double> offsetStretchCost;
+    std::vector<double> onsetStretchCost;
+    std::vector<double> doubleStretchCost;
+
+    double stepPenalty = 0.0;      // P: the cost of moving the onset or the offset by one stage
+    double savedStepPenalty = 0.0; // P of the main run, restored by the decay analysis
+
+    // Tree optimisation, per node (node * S + state for the state tables).
+    std::vector<double> stateCost;
+    std::vector<int> stateMark; // 1 when the state is optimal at the node, -1 when not
+    std::vector<std::array<int, 6>> kindCount;
+    std::vector<int> nodeState; // terminals hold their own species
+    double timingTreeLength = 0.0;
+    int rootSideNode = -1;
+    BranchChanges branchChange;
+
+    PairComparison& pair(int reference, int compared) { return pairTable[pairIndex(reference, compared)]; }
+    const PairComparison& pair(int reference, int compared) const {
+        return pairTable[pairIndex(reference, compared)];
+    }
+    double chosenCost(int upper, int lower) const { return pair(upper, lower).chosenCost; }
+
+    // The costs of one pair under one kind (OffsetStretch, OnsetStretch or DoubleStretch).
+    double* variantCosts(ChangeKind kind, int reference, int compared);
+    const double* variantCosts(ChangeKind kind, int reference, int compared) const;
+
+    double& stateCostAt(int node, int state) { return stateCost[stateIndex(node, state)]; }
+    double stateCostAt(int node, int state) const { return stateCost[stateIndex(node, state)]; }
+    int& stateMarkAt(int node, int state) { return stateMark[stateIndex(node, state)]; }
+    int stateMarkAt(int node, int state) const { return stateMark[stateIndex(node, state)]; }
+
+  private:
+    std::size_t pairIndex(int reference, int compared) const {
+        return static_cast<std::size_t>(reference) * static_cast<std::size_t>(speciesCount) +
+               static_cast<std::size_t>(compared);
+    }
+    std::size_t stateIndex(int node, int state) const {
+        return static_cast<std::size_t>(node) * static_cast<std::size_t>(speciesCount) +
+               static_cast<std::size_t>(state);
+    }
+};
+
+// Sizes the pair table and the change lists for S species and K stages. A table that already has
+// this size keeps its contents: every search overwrites what it reads later, and the diagonal
+// keeps the zeros it was created with.
+void preparePairTable(TimingAnalysis& analysis, int speciesCount, int stageCount);
+
+// Sizes the tree optimisation tables for `nodeCount` nodes (terminals' marks all -1).
+void prepareTreeTables(TimingAnalysis& analysis, int nodeCount);
+
+} // namespace vorlan

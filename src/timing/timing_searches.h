@@ -1,0 +1,42 @@
+// The searches for changes in developmental timing: every species' ontogeny stretched at its
+// offset, at its onset or at both ends against every other species, costed with the step penalty.
+#pragma once
+
+#include "data/dataset.h"
+#include "stages/stage_model.h"
+#include "timing/category_division.h"
+#include "timing/timing_analysis.h"
+
+namespace vorlan {
+
+// What the three searches read, with their work arrays.
+struct SearchContext {
+    const Dataset& data;
+    const StageModel& stages;
+    ConfigurationTable referenceMeans; // S x K stage means, computed once per run of the searches
+    bool endpointsOnly = false;
+    CategoryScratch scratch;
+};
+
+SearchContext makeSearchContext(const Dataset& data, const StageModel& stages, bool endpointsOnly);
+
+// Each fills its kind's cost of every variant for every ordered pair, makes the costs of opposite
+// changes symmetric between the two orders of a pair, and marks the cheapest variant of each pair.
+void searchOffsetStretches(TimingAnalysis& analysis, SearchContext& context);
+void searchOnsetStretches(TimingAnalysis& analysis, SearchContext& context);
+void searchDoubleStretches(TimingAnalysis& analysis, SearchContext& context);
+
+// The offset, onset and double searches in that order.
+void runTransformations(TimingAnalysis& analysis, const Dataset& data, const StageModel& stages,
+                        bool endpointsOnly);
+
+// For every pair j < k, the cost of a change in [j][k] and of the opposite change in [k][j] both
+// become their mean. Double costs are averaged only when both are above 0; variants that cannot be
+// built are never averaged.
+void symmetriseVariantCosts(TimingAnalysis& analysis, ChangeKind kind);
+
+// The first cheapest buildable variant of every ordered pair; a pair without one gets position 0
+// with the cost kNoValidVariant.
+void pickBestVariants(TimingAnalysis& analysis, ChangeKind kind);
+
+} // namespace vorlan

@@ -1,0 +1,118 @@
+#include "timing/branch_coding.h"
+#include "timing/cost_repair.h"
+#include "timing/state_optimisation.h"
+
+#include "timing_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace vorlan {
+namespace {
+
+using testing::makeCostMatrix;
+using testing::makeTree;
+
+void runPasses(TimingAnalysis& analysis, const Tree& tree) {
+    analysis.rootSideNode = chooseRootSide(tree);
+    prepareTreeTables(analysis, tree.nodeCount);
+    analysis.timingTreeLength = optimiseStates(analysis, tree);
+    markOptimalStates(analysis, tree);
+    pickReconstruction(analysis, tree);
+}
+
+std::vector<int> markedStates(const TimingAnalysis& analysis, int node) {
+    std::vector<int> states;
+    for (int s = 0; s < analysis.speciesCount; ++s) {
+        if (analysis.stateMarkAt(node, s) == 1) {
+            states.push_back(s);
+        }
+    }
+    return states;
+}
+
+TEST(Round5, RoundsHalfUpToFiveDecimals) {
+    EXPECT_EQ(round5(0.123451), 0.12345);
+    EXPECT_EQ(round5(0.123449), 0.12345);
+    EXPECT_EQ(round5(0.123456), 0.12346);
+    EXPECT_EQ(round5(2.0), 2.0);
+}
+
+TEST(StateOptimisation, TwoSpeciesRootTakesTheRootSide) {
+    const Tree tree = makeTree("(0,1)");
+    TimingAnalysis analysis = makeCostMatrix(2, {0, 2, 3, 0});
+    runPasses(analysis, tree);
+    EXPECT_EQ(analysis.timingTreeLength, 2.0);
+    EXPECT_EQ(analysis.rootSideNode, 0);
+    EXPECT_EQ(analysis.nodeState[2], 0);
+    EXPECT_EQ(markedStates(analysis, 2), (std::vector<int>{0}));
+}
+
+TEST(StateOptimisation, CostsEqualToFiveDecimalsAreBothOptimalAtTheRoot) {
+    const struct {
+        double cost01, cost10;
+        std::vector<int> optimal;
+    } cases[] = {
+        {0.123451, 0.123449, {0, 1}},
+        {0.123456, 0.123449, {1}},
+    };
+    const Tree tree = makeTree("(0,1)");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cost01);
+        TimingAnalysis analysis = makeCostMatrix(2, {0, c.cost01, c.cost10, 0});
+        runPasses(analysis, tree);
+        EXPECT_EQ(analysis.timingTreeLength, 0.123449);
+        EXPECT_EQ(markedStates(analysis, 2), c.optimal);
+    }
+}
+
+TEST(StateOptimisation, KindCountAddsTheKindsOverAllOptimalParentStates) {
+    // Every state is optimal at the root; under root state 2 the node (0,1) may take any state.
+    const Tree tree = makeTree("((0,1),2)");
+    TimingAnalysis analysis = makeCostMatrix(3, {0, 1, 1, 1, 0, 1, 1, 1, 0});
+    analysis.pair(2, 0).chosenKind = ChangeKind::OffsetStretch;
+    analysis.pair(2, 1).chosenKind = ChangeKind::OnsetStretch;
+    runPasses(analysis, tree);
+    EXPECT_EQ(analysis.timingTreeLength, 2.0);
+    EXPECT_EQ(markedStates(analysis, 3), (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(markedStates(analysis, 4), (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(analysis.kindCount[4], (std::array<int, 6>{3, 0, 1, 1, 0, 3}));
+    // Terminal 0 under the optimal states 0, 1 and 2 of its parent.
+    EXPECT_EQ(analysis.kindCount[0], (std::array<int, 6>{2, 0, 1, 0, 0, 2}));
+    EXPECT_EQ(analysis.kindCount[2], (std::array<int, 6>{3, 0, 0, 0, 0, 1}));
+    // The root side is terminal 2; node 4 then ties on all three states and takes the lowest.
+    EXPECT_EQ(analysis.rootSideNode, 2);
+    EXPECT_EQ(analysis.nodeState[3], 2);
+    EXPECT_EQ(analysis.nodeState[4], 0);
+}
+
+TEST(StateOptimisation, RootFollowsAnAmbiguousInternalRootSide) {
+    // Species 0 and 1 alike, 2 and 3 alike; a change of offset between the groups.
+    const Tree tree = makeTree("((2,3),(0,1))"); // root 4, (2,3) is 5, (0,1) is 6
+    TimingAnalysis analysis = makeCostMatrix(4, {0, 0, 1, 1, 0, 0, 1, 1, 1, 1, 0, 0, 1, 1, 0, 0});
+    for (const int x : {0, 1}) {
+        for (const int y : {2, 3}) {
+            analysis.pair(x, y).chosenKind = ChangeKind::OffsetStretch;
+            analysis.pair(y, x).chosenKind = ChangeKind::OffsetStretch;
+            analysis.pair(x, y).bestOffsetStretch = 5; // +2
+            analysis.pair(y, x).bestOffsetStretch = 2; // -2
+        }
+    }
+    runPasses(analysis, tree);
+    EXPECT_EQ(analysis.rootSideNode, 5);
+    EXPECT_EQ(markedStates(analysis, 4), (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(analysis.kindCount[5][kAmbiguityEntry], 2);
+    // The root first takes state 0, (0,1) follows it, then the root takes the root side's state.
+    EXPECT_EQ(analysis.nodeState[5], 2);
+    EXPECT_EQ(analysis.nodeState[6], 0);
+    EXPECT_EQ(analysis.nodeState[4], 2);
+
+    BranchChanges changes;
+    codeBranchChanges(analysis, tree, changes);
+    const BranchChanges expected{{0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, -2}};
+    EXPECT_EQ(changes, expected);
+}
+
+} // namespace
+} // namespace vorlan

@@ -1,0 +1,135 @@
+#include "timing/timing_run.h"
+#include "timing/timing_searches.h"
+
+#include "timing_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <tuple>
+#include <vector>
+
+namespace vorlan {
+namespace {
+
+using testing::makePlantedData;
+using testing::makeTree;
+using testing::OntogenyWindow;
+using testing::PlantedData;
+
+constexpr int kSpecimensPerSpecies = 200;
+
+struct PlantedCase {
+    const char* name;
+    const char* tree;
+    std::vector<OntogenyWindow> windows; // developmental times; the full ontogeny is 0 .. 8
+    int changedNode;
+    std::array<int, 2> change; // onset, offset
+};
+
+const PlantedCase kPlantedCases[] = {
+    {"earlier offset", "((0,1),(2,3))", {{0, 8}, {0, 8}, {0, 8}, {0, 6}}, 3, {0, -2}},
+    {"later onset", "((0,1),(2,3))", {{0, 8}, {2, 8}, {0, 8}, {0, 8}}, 1, {2, 0}},
+    {"later offset", "((0,1),(2,3))", {{0, 6}, {0, 6}, {0, 8}, {0, 6}}, 2, {0, 2}},
+    {"earlier onset", "((0,1),(2,3))", {{1, 8}, {1, 8}, {1, 8}, {0, 8}}, 3, {-1, 0}},
+    {"both ends", "((0,1),(2,3))", {{2, 6}, {0, 8}, {0, 8}, {0, 8}}, 0, {2, -2}},
+    // Shared by the two species of (3,4), node 8: coded on its branch.
+    {"shared offset", "((0,1),(2,(3,4)))", {{0, 8}, {0, 8}, {0, 8}, {0, 5}, {0, 5}}, 8, {0, -3}},
+};
+
+// Penalty factor, and whether only the first and the last stages are compared.
+class PlantedChange : public ::testing::TestWithParam<std::tuple<int, bool>> {};
+
+TEST_P(PlantedChange, IsRecoveredOnItsBranch) {
+    for (const PlantedCase& c : kPlantedCases) {
+        SCOPED_TRACE(c.name);
+        const PlantedData planted = makePlantedData(c.windows, kSpecimensPerSpecies);
+        const Tree tree = makeTree(c.tree);
+        RunSettings settings;
+        settings.penaltyFactor = std::get<0>(GetParam());
+        settings.endpointsOnly = std::get<1>(GetParam());
+        TimingAnalysis analysis;
+        runTimingSearches(analysis, planted.data, planted.stages, tree, settings);
+        reconstructTimingChanges(analysis, tree);
+
+        BranchChanges expected(static_cast<std::size_t>(tree.nodeCount), {0, 0});
+        expected[static_cast<std::size_t>(c.changedNode)] = c.change;
+        EXPECT_EQ(analysis.branchChange, expected);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(PenaltyFactors, PlantedChange,
+                         ::testing::Combine(::testing::Values(0, 1), ::testing::Bool()));
+
+// The decay analysis reruns one analysis with growing penalties and resampling replicates run on
+// copies: a rerun must give what a fresh analysis gives.
+TEST(TimingRun, RerunOnTheSameAnalysisMatchesAFreshOne) {
+    const PlantedCase& c = kPlantedCases[5];
+    const PlantedData planted = makePlantedData(c.windows, kSpecimensPerSpecies);
+    const Tree tree = makeTree(c.tree);
+    RunSettings settings;
+    settings.penaltyFactor = 1;
+
+    TimingAnalysis fresh;
+    runTimingSearches(fresh, planted.data, planted.stages, tree, settings);
+    reconstructTimingChanges(fresh, tree);
+
+    TimingAnalysis reused;
+    settings.penaltyFactor = 5;
+    runTimingSearches(reused, planted.data, planted.stages, tree, settings);
+    reconstructTimingChanges(reused, tree);
+    reused.stepPenalty = fresh.stepPenalty;
+    searchAndChooseChanges(reused, planted.data, planted.stages, false);
+    BranchChanges changes;
+    reconstructTimingChanges(reused, tree, changes);
+
+    EXPECT_EQ(changes, fresh.branchChange);
+    EXPECT_EQ(reused.timingTreeLength, fresh.timingTreeLength);
+    EXPECT_EQ(reused.offsetStretchCost, fresh.offsetStretchCost);
+    EXPECT_EQ(reused.onsetStretchCost, fresh.onsetStretchCost);
+    EXPECT_EQ(reused.doubleStretchCost, fresh.doubleStretchCost);
+    for (std::size_t p = 0; p < fresh.pairTable.size(); ++p) {
+        EXPECT_EQ(reused.pairTable[p].chosenKind, fresh.pairTable[p].chosenKind);
+        EXPECT_EQ(reused.pairTable[p].chosenCost, fresh.pairTable[p].chosenCost);
+    }
+}
+
+TEST(TimingRun, OriginalFrameCodesNoChange) {
+    const PlantedCase& c = kPlantedCases[0];
+    const PlantedData planted = makePlantedData(c.windows, kSpecimensPerSpecies);
+    const Tree tree = makeTree(c.tree);
+    RunSettings settings;
+    settings.penaltyFactor = kOriginalFrame;
+    TimingAnalysis analysis;
+    runTimingSearches(analysis, planted.data, planted.stages, tree, settings);
+    reconstructTimingChanges(analysis, tree);
+    EXPECT_EQ(analysis.branchChange, BranchChanges(static_cast<std::size_t>(tree.nodeCount), {0, 0}));
+    EXPECT_EQ(analysis.savedStepPenalty, analysis.stepPenalty);
+    EXPECT_GT(analysis.stepPenalty, 0.0);
+}
+
+// A species without configurations between ages 4 and 6: changes that leave a category there
+// empty cannot be built, and the cost of the opposite change in the other order stays its own.
+TEST(TimingSearches, AVariantWithAnEmptyCategoryIsInvalid) {
+    PlantedData planted = makePlantedData({{0, 8}, {0, 8}}, kSpecimensPerSpecies);
+    std::vector<int>& gapped = planted.data.species[1].specimenIndex;
+    std::erase_if(gapped, [&](int index) {
+        const double age = planted.data.specimens[static_cast<std::size_t>(index)].age;
+        return age > 4.0 && age < 6.0;
+    });
+    TimingAnalysis analysis;
+    preparePairTable(analysis, 2, kAnalysisStageCount);
+    runTransformations(analysis, planted.data, planted.stages, false);
+
+    // Offset changes -4, -3, -2, -1, 1, 2, 3: under -4 and -2 a category lies inside the gap.
+    const double* gappedCompared = analysis.variantCosts(ChangeKind::OffsetStretch, 0, 1);
+    const double* gappedReference = analysis.variantCosts(ChangeKind::OffsetStretch, 1, 0);
+    EXPECT_EQ(gappedCompared[0], kInvalidVariant);
+    EXPECT_EQ(gappedCompared[2], kInvalidVariant);
+    EXPECT_GT(gappedCompared[1], 0.0);
+    EXPECT_GT(gappedReference[5], 0.0); // +2 against the gapped reference keeps its own cost
+    EXPECT_NE(analysis.pair(0, 1).bestOffsetStretch, 0);
+    EXPECT_NE(analysis.pair(0, 1).bestOffsetStretch, 2);
+}
+
+} // namespace
+} // namespace vorlan
