@@ -1,6 +1,6 @@
 #include "timing/category_division.h"
 
-#include "timing/shape_distance.h"
+#include "stages/configuration_distance.h"
 
 #include <cstddef>
 
@@ -173,7 +173,7 @@ double transformedDistance(const CategoryBounds& categories, const Configuration
                            bool endpointsOnly) {
     const int K = categoryMeans.size();
     auto distanceAt = [&](int c) {
-        return timingShapeDistance(referenceMeans[reference * K + c], categoryMeans[c], dimensionCount);
+        return configurationDistance(referenceMeans[reference * K + c], categoryMeans[c], dimensionCount);
     };
     if (endpointsOnly) {
         return (distanceAt(categories.first) + distanceAt(categories.last)) * 0.5;

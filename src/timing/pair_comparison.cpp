@@ -2,7 +2,7 @@
 
 #include "data/settings.h"
 #include "data/text_format.h"
-#include "timing/shape_distance.h"
+#include "stages/configuration_distance.h"
 
 namespace vorlan {
 
@@ -10,8 +10,8 @@ void compareAsIs(TimingAnalysis& analysis, const StageModel& stages, int dimensi
                  int compared, bool endpointsOnly) {
     const int K = stages.stageCount;
     auto distanceAt = [&](int stage) {
-        return timingShapeDistance(stages.mean(reference, stage), stages.mean(compared, stage),
-                                   dimensionCount);
+        return configurationDistance(stages.mean(reference, stage), stages.mean(compared, stage),
+                                     dimensionCount);
     };
     double distance = 0.0;
     if (endpointsOnly) {
@@ -41,8 +41,8 @@ void compareAllPairsAsIs(TimingAnalysis& analysis, const StageModel& stages, int
 double meanStageStep(const StageModel& stages, int dimensionCount, int species, bool endpointsOnly) {
     const int K = stages.stageCount;
     auto stepInto = [&](int stage) {
-        return timingShapeDistance(stages.mean(species, stage), stages.mean(species, stage - 1),
-                                   dimensionCount);
+        return configurationDistance(stages.mean(species, stage), stages.mean(species, stage - 1),
+                                     dimensionCount);
     };
     if (endpointsOnly) {
         return (stepInto(1) + stepInto(K - 1)) * 0.5;

@@ -1,7 +1,6 @@
 #include "timing/pair_comparison.h"
 
 #include "data/settings.h"
-#include "timing/shape_distance.h"
 
 #include <gtest/gtest.h>
 
@@ -27,15 +26,6 @@ StageModel twoSpecies(const double (&first)[K], const double (&second)[K]) {
 
 const double kSteady[K] = {0, 1, 2, 3, 4, 5, 6, 7};
 const double kJumpy[K] = {0, 1, 10, 10, 10, 10, 11, 12};
-
-TEST(ShapeDistance, SumsLandmarkDistancesAndReadsZOnlyIn3D) {
-    ConfigurationTable shapes(2, 3);
-    shapes[1][2] = {3.0, 4.0, 12.0};
-    EXPECT_EQ(timingShapeDistance(shapes[0], shapes[1], 2), 5.0);
-    EXPECT_EQ(timingShapeDistance(shapes[0], shapes[1], 3), 13.0);
-    shapes[1][0] = {3.0, 4.0, 0.0};
-    EXPECT_EQ(timingShapeDistance(shapes[0], shapes[1], 2), 10.0);
-}
 
 TEST(CompareAsIs, AveragesAllStagesOrOnlyTheEndpoints) {
     const StageModel stages = twoSpecies(kSteady, kJumpy);
