@@ -1,9 +1,10 @@
 #include "tnt/tnt_logs.h"
 
 #include "data/errors.h"
+#include "data/line_reader.h"
 #include "data/text_format.h"
-#include "tnt/log_lines.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -19,6 +20,13 @@ std::size_t at(int index) {
     return static_cast<std::size_t>(index);
 }
 
+// Log lines are read with the capacity of the original log buffers; a node line of the landmark
+// log grows with the landmark count, so its capacity follows the data.
+constexpr int kLogLineCapacity = 10000;
+int landmarkLogCapacity(int landmarkCount) {
+    return std::max(kLogLineCapacity, 64 * landmarkCount + 1024);
+}
+
 RunError endsEarly(const std::string& source) {
     return RunError(formatText("\nError. TNT log \"%s\" ends before it is complete", source.c_str()));
 }
@@ -29,8 +37,8 @@ RunError unreadable(const std::string& source, int lineNumber) {
 }
 
 // Reads the next line or fails the log as too short.
-void nextLine(LogLineReader& lines, std::string& line, const std::string& source) {
-    if (!lines.next(line)) {
+void nextLine(LineReader& lines, std::string& line, const std::string& source) {
+    if (!lines.readDataLine(line)) {
         throw endsEarly(source);
     }
 }
@@ -142,7 +150,7 @@ void readTntNodeNumbers(std::istream& in, const std::string& source, const Tree&
         r.tntToNode[at(i)] = i;
         r.nodeToTnt[at(i)] = i;
     }
-    LogLineReader lines(in);
+    LineReader lines(in, source, kLogLineCapacity);
     std::string line;
     for (int j = 0; j < tree.internalCount; ++j) {
         nextLine(lines, line, source);
@@ -191,7 +199,7 @@ bool readTntLandmarkLog(std::istream& in, const std::string& source, const Datas
     r.nodeStages.resize(tree.nodeCount * alignedStageCount, data.landmarkCount);
     copyTerminalStages(r, speciesStages, tree.terminalCount, alignedStageCount);
 
-    LogLineReader lines(in);
+    LineReader lines(in, source, landmarkLogCapacity(data.landmarkCount));
     std::string line;
     do {
         nextLine(lines, line, source);
@@ -230,7 +238,7 @@ bool readTntLandmarkLog(std::istream& in, const std::string& source, const Datas
 void readTntAges(std::istream& in, const std::string& source, const Tree& tree, AncestralReconstruction& r) {
     r.nodeOnsetAge.assign(at(tree.nodeCount), 0.0);
     r.nodeOffsetAge.assign(at(tree.nodeCount), 0.0);
-    LogLineReader lines(in);
+    LineReader lines(in, source, kLogLineCapacity);
     std::string line;
     for (int i = 0; i < tree.nodeCount; ++i) {
         nextLine(lines, line, source);
