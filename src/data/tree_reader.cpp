@@ -128,7 +128,8 @@ ParsedTree parseTreeText(std::istream& in, const Dataset& data) {
     ParsedTree tree;
     const Traits::int_type c = nextNonBlank(in);
     if (c == Traits::eof()) {
-        throw RunError(""); // nothing after the "tread" line: the run ends without a message
+        // The tree must follow the line holding "tread"; text after "tread" on that line is not read.
+        throw RunError("\nError. Tree file ends before the tree: it should follow the line with 'tread'");
     }
     if (Traits::to_char_type(c) == '(') {
         parseRoot(in, data, tree);

@@ -5,7 +5,16 @@
 #include "data/tps_reader.h"
 #include "data/tree_reader.h"
 #include "driver/command_line.h"
+#include "driver/output_prefix.h"
 #include "driver/run_report.h"
+#include "results/tree_tags.h"
+#include "stages/ontogeny_preparation.h"
+#include "timing/cost_repair.h"
+#include "timing/pair_comparison.h"
+#include "timing/timing_run.h"
+#include "tnt/tnt_runner.h"
+#include "tnt/trajectory_run.h"
+#include "tnt/tree_drawings.h"
 
 #include <fstream>
 #include <iostream>
@@ -13,8 +22,6 @@
 namespace vorlan {
 
 namespace {
-
-constexpr int kStageCount = 8;
 
 bool inputFileOpens(const std::string& path) {
     const std::ifstream file(path, std::ios::binary);
@@ -39,6 +46,52 @@ void readSpeciesTree(Run& run) {
     run.tree = readTree(file, run.settings.treePath, run.data);
 }
 
+void setOutputPrefix(RunSettings& settings) {
+    if (!settings.prefixGiven) {
+        settings.outputPrefix = defaultOutputPrefix(settings.inputPath);
+    }
+}
+
+// Every pair of species compared as is and under every change in timing, the cheapest change
+// chosen per pair and the costs repaired; the penalty line comes before the long searches.
+void compareOntogenies(Run& run, std::ostream& out) {
+    setUpTimingAnalysis(run.timing, run.data, run.stages, run.settings);
+    printStepPenalty(out, run.timing.stepPenalty, run.settings.penaltyFactor);
+    out.flush();
+    printText(out, "\nRunning the analysis...");
+    searchAndChooseChanges(run.timing, run.data, run.stages, run.settings.endpointsOnly);
+    run.timing.rootSideNode = chooseRootSide(run.tree);
+}
+
+// The timing changes on every branch, then the ancestral trajectories through TNT and the
+// labels of the changes.
+void runAncestralAnalysis(Run& run, const TntLocation& tnt, std::ostream& out, std::ostream& err) {
+    reconstructTimingChanges(run.timing, run.tree);
+    run.reconstruction =
+        reconstructTrajectories(run.data, run.tree, run.settings, run.timing.branchChange, tnt, out, err);
+    run.nodeLabels = writeChangeLabels(run.tree, run.timing.branchChange, run.reconstruction);
+    run.savedKindCount = run.timing.kindCount;
+}
+
+// The root inherits the ontogeny of its root-side child; when the kind of change on the branch
+// to the other child is ambiguous, the change was put on one of the two branches arbitrarily.
+void warnOfAmbiguityAtTheBase(const Run& run, std::ostream& out) {
+    const auto [first, second] = run.tree.children(run.tree.root());
+    const int otherSide = run.timing.rootSideNode == first ? second : first;
+    if (run.savedKindCount[static_cast<std::size_t>(otherSide)][kAmbiguityEntry] > 1) {
+        printText(out, "\r%89s", "");
+        printText(out,
+                  "\nWARNING: Ambiguity  inferred at the base of the tree. Change in developmental timing");
+        printText(out, "\n         assigned to one of the descending branches ");
+    }
+}
+
+void drawTrees(const Run& run, const TntLocation& tnt, std::ostream& out, std::ostream& err) {
+    const BranchSupport support; // decay values and resampling support are not computed yet
+    writeTreeDrawings(run.tree, run.reconstruction, run.timing.branchChange, run.nodeLabels, support,
+                      run.settings, tnt, out, err);
+}
+
 } // namespace
 
 int runVorlan(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
@@ -53,7 +106,18 @@ int runVorlan(const std::vector<std::string>& arguments, std::ostream& out, std:
         run.settings = commandLine.settings;
         readData(run);
         readSpeciesTree(run);
-        printRunReport(out, run.settings, run.data, kStageCount);
+        run.backup = prepareOntogenies(run.data, run.stages, run.settings, out);
+        out.flush();
+        setOutputPrefix(run.settings);
+        printRunReport(out, run.settings, run.data, run.stages.stageCount);
+        compareOntogenies(run, out);
+        const TntLocation tnt = locateTntFromEnvironment();
+        runAncestralAnalysis(run, tnt, out, err);
+        warnOfAmbiguityAtTheBase(run, out);
+        printText(out, "\nRunning the analysis...");
+        drawTrees(run, tnt, out, err);
+        out.flush();
+        printText(out, "\r%36s\nDONE!!!", "");
         out.flush();
         return 0;
     } catch (const RunError& error) {

@@ -4,6 +4,12 @@
 #include "data/dataset.h"
 #include "data/settings.h"
 #include "data/tree.h"
+#include "results/reconstruction.h"
+#include "stages/data_backup.h"
+#include "stages/stage_model.h"
+#include "timing/timing_analysis.h"
+
+#include <array>
 
 #include <ostream>
 #include <string>
@@ -16,6 +22,12 @@ struct Run {
     RunSettings settings;
     Dataset data;
     Tree tree;
+    DataBackup backup; // the data as read, before the interpolation
+    StageModel stages;
+    TimingAnalysis timing;
+    std::vector<std::array<int, 6>> savedKindCount; // kindCount of the main analysis
+    AncestralReconstruction reconstruction;
+    std::vector<std::string> nodeLabels; // every node's change label, uncut
 };
 
 // Runs one analysis on the arguments (without the program name), writing the console output

@@ -89,7 +89,10 @@ TEST_F(VorlanProgram, EndsWithStatus1AndTheMessageOnEveryReadingError) {
          {"-i", data, "-t", input("bush.tre", "tread\n(A B C D);\n")},
          "\nError. The tree is not fully dichotomous: a node has 4 branches (every node should have two)",
          ""},
-        {"nothing after tread", {"-i", data, "-t", input("empty.tre", "tread (A B);")}, "", ""},
+        {"nothing after tread",
+         {"-i", data, "-t", input("empty.tre", "tread (A B);")},
+         "\nError. Tree file ends before the tree: it should follow the line with 'tread'",
+         ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -99,18 +102,6 @@ TEST_F(VorlanProgram, EndsWithStatus1AndTheMessageOnEveryReadingError) {
         EXPECT_EQ(result.errorText, c.errorText);
         EXPECT_TRUE(work_.entries().empty());
     }
-}
-
-TEST_F(VorlanProgram, ReadsTheExampleAndPrintsTheRunReport) {
-    const std::string examples = VORLAN_EXAMPLES_DIR;
-    const ProgramResult result =
-        run({"-i", examples + "/dolphins_gpa.txt", "39", "3", "-t", examples + "/dolphins.tre", "-p", "2"});
-    EXPECT_EQ(result.exitStatus, 0);
-    EXPECT_EQ(result.errorText, "");
-    EXPECT_NE(
-        result.output.find("\nNumber of Specimens: 58\nNumber of landmarks: 39 in 3D\nNumber of Species: 5"
-                           "\nNumber of Stages: 8\nPenalty factor= 2"),
-        std::string::npos);
 }
 
 } // namespace

@@ -12,7 +12,7 @@
 namespace {
 
 using namespace vorlan;
-using namespace vorlan::test_support;
+using namespace vorlan::testing;
 
 std::string readFixture(const std::string& name) {
     std::ifstream in(std::string(VORLAN_TEST_DATA_DIR) + "/results/" + name, std::ios::binary);

@@ -9,7 +9,7 @@
 namespace {
 
 using namespace vorlan;
-using namespace vorlan::test_support;
+using namespace vorlan::testing;
 
 using Labels = std::vector<std::string>;
 

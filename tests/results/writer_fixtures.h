@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace vorlan::test_support {
+namespace vorlan::testing {
 
 // "(A ((B C) D))": root 4 holds A and node 5, node 5 holds D and node 6, node 6 holds B and C.
 inline Tree fourSpeciesTree() {
@@ -64,4 +64,4 @@ inline AncestralReconstruction emptyReconstruction(int nodeCount, int alignedSta
     return reconstruction;
 }
 
-} // namespace vorlan::test_support
+} // namespace vorlan::testing

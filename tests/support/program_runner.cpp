@@ -83,7 +83,8 @@ std::string readFile(const std::filesystem::path& path) {
 }
 
 ProgramResult runProgram(const std::string& executable, const std::vector<std::string>& arguments,
-                         const std::filesystem::path& workingDirectory) {
+                         const std::filesystem::path& workingDirectory,
+                         const std::vector<std::string>& environment) {
     // The outputs go to files in a folder of their own, so the working folder holds only
     // what the program itself writes.
     const TemporaryDirectory capture;
@@ -108,9 +109,16 @@ ProgramResult runProgram(const std::string& executable, const std::vector<std::s
         argv.push_back(argument.data());
     }
     argv.push_back(nullptr);
+    std::vector<std::string> variableCopies(environment);
+    std::vector<char*> envp;
+    for (std::string& variable : variableCopies) {
+        envp.push_back(variable.data());
+    }
+    envp.push_back(nullptr);
 
     pid_t child = 0;
-    check(posix_spawn(&child, executable.c_str(), actions.get(), nullptr, argv.data(), environ),
+    check(posix_spawn(&child, executable.c_str(), actions.get(), nullptr, argv.data(),
+                      environment.empty() ? environ : envp.data()),
           "cannot start " + executable);
     int status = 0;
     while (waitpid(child, &status, 0) < 0) {

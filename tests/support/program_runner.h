@@ -34,10 +34,12 @@ class TemporaryDirectory {
 };
 
 // Starts `executable` with `arguments` (no shell) in `workingDirectory`, standard input empty,
-// waits for it and returns its status and both outputs. Throws std::runtime_error when the
-// program cannot be started.
+// waits for it and returns its status and both outputs. The program gets `environment`
+// ("NAME=value" entries) when it is given, this process's environment otherwise. Throws
+// std::runtime_error when the program cannot be started.
 ProgramResult runProgram(const std::string& executable, const std::vector<std::string>& arguments,
-                         const std::filesystem::path& workingDirectory);
+                         const std::filesystem::path& workingDirectory,
+                         const std::vector<std::string>& environment = {});
 
 // Reads a whole file; empty when it cannot be read.
 std::string readFile(const std::filesystem::path& path);

@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <vector>
 
-namespace vorlan::test_support {
+namespace vorlan::testing {
 
 namespace {
 
@@ -280,4 +280,4 @@ std::string firstXmlError(std::string_view document) {
     return ::testing::AssertionFailure() << "not well-formed XML: " << error;
 }
 
-} // namespace vorlan::test_support
+} // namespace vorlan::testing

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace vorlan::test_support {
+namespace vorlan::testing {
 
 // The first well-formedness fault of `document`, with its byte offset; empty when well-formed.
 std::string firstXmlError(std::string_view document);
@@ -15,4 +15,4 @@ std::string firstXmlError(std::string_view document);
 // For EXPECT_TRUE(isWellFormedXml(text)): fails with the first fault found.
 ::testing::AssertionResult isWellFormedXml(std::string_view document);
 
-} // namespace vorlan::test_support
+} // namespace vorlan::testing

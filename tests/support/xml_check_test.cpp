@@ -7,7 +7,7 @@
 
 namespace {
 
-using vorlan::test_support::firstXmlError;
+using vorlan::testing::firstXmlError;
 
 TEST(XmlCheck, AcceptsWellFormedDocuments) {
     const std::vector<std::string> documents = {

@@ -1,0 +1,203 @@
+// Whole runs of the real vorlan with the real tnt in a temporary folder: the result files exist
+// and read back, no working file is left behind, and the console shows the steps in order.
+#include "data/settings.h"
+#include "data/tps_reader.h"
+#include "support/program_runner.h"
+#include "support/xml_check.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace vorlan {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::isWellFormedXml;
+using testing::ProgramResult;
+using testing::readFile;
+using testing::runProgram;
+using testing::TemporaryDirectory;
+
+const std::string kData = std::string(VORLAN_TEST_DATA_DIR) + "/e2e/small2d.tps";
+const std::string kTree = std::string(VORLAN_TEST_DATA_DIR) + "/e2e/small2d.tre";
+
+const char* const kWorkingFiles[] = {"trans.tmp", "chg_2tnt.tmp", "chg_2melko.tmp", "ages.tmp",
+                                     "cont.tmp",  "svg.tmp",      "run_tags_onset.tre", "run_tags_offset.tre"};
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> result;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        result.push_back(line);
+    }
+    return result;
+}
+
+// Expects `parts` to appear in `text` in this order.
+void expectInOrder(const std::string& text, const std::vector<std::string>& parts) {
+    std::size_t from = 0;
+    for (const std::string& part : parts) {
+        const std::size_t at = text.find(part, from);
+        ASSERT_NE(at, std::string::npos) << "missing, or out of order: " << part;
+        from = at + part.size();
+    }
+}
+
+// The trajectory TPS file joined with the ages of its info table, read by vorlan's own TPS reader:
+// every info row must name the record at its place.
+Dataset readTrajectories(const fs::path& folder) {
+    const std::vector<std::string> tps = lines(readFile(folder / "run_trajectories.tps"));
+    const std::vector<std::string> info = lines(readFile(folder / "run_info.txt"));
+    EXPECT_EQ(info.at(0), "Configuration,Species/IntNode,Aligned_Stage,Rel_Pos,Age");
+    std::string joined;
+    std::size_t row = 1;
+    for (const std::string& line : tps) {
+        joined += line + "\n";
+        if (line.rfind("ID=", 0) == 0) {
+            const std::string& infoRow = info.at(row++);
+            const std::string id = line.substr(3);
+            EXPECT_EQ(infoRow.substr(0, id.size() + 1), id + ",");
+            joined += "AGE=" + infoRow.substr(infoRow.rfind(',') + 1) + "\n";
+        }
+    }
+    EXPECT_EQ(row, info.size()) << "the info table has rows without a TPS record";
+    std::istringstream in(joined);
+    return readDataFile(in, "run_trajectories.tps", RunSettings{});
+}
+
+class AnalysisRun : public ::testing::Test {
+  protected:
+    ProgramResult run(std::vector<std::string> options) {
+        std::vector<std::string> arguments = {"-i", kData, "-t", kTree, "-u", "run"};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        return runProgram(VORLAN_EXECUTABLE, arguments, work_.path());
+    }
+    bool exists(const std::string& name) const { return fs::exists(work_.path() / name); }
+
+    TemporaryDirectory work_;
+};
+
+TEST_F(AnalysisRun, WritesEveryResultAndCleansUp) {
+    const ProgramResult result = run({});
+    ASSERT_EQ(result.exitStatus, 0) << result.output << result.errorText;
+    EXPECT_EQ(result.errorText, "");
+    expectInOrder(result.output, {"\nPre-processing...", "\nSettings:", "\nNumber of Specimens: 120",
+                                  "\nNumber of landmarks: 12 in 2D", "\nNumber of Species: 5",
+                                  "\nPenalty factor= 0", "\nPenalty:0.000000", "\nRunning the analysis...",
+                                  "\n--------------------------------", "\nRunning the analysis...",
+                                  "\nDONE!!!"});
+    EXPECT_EQ(result.output.substr(result.output.size() - 8), "\nDONE!!!");
+
+    EXPECT_EQ(work_.entries(), (std::vector<std::string>{"run_aln.tnt", "run_info.txt", "run_offset_tree.svg",
+                                                          "run_traj.svg", "run_trajectories.tps"}));
+    for (const char* name : kWorkingFiles) {
+        EXPECT_FALSE(exists(name)) << name;
+    }
+    EXPECT_TRUE(isWellFormedXml(readFile(work_.path() / "run_traj.svg")));
+    EXPECT_TRUE(isWellFormedXml(readFile(work_.path() / "run_offset_tree.svg")));
+
+    const Dataset trajectories = readTrajectories(work_.path());
+    EXPECT_EQ(trajectories.landmarkCount, 12);
+    EXPECT_EQ(trajectories.dimensionCount, 2);
+    // Five species and four internal nodes, each with its own identifier stem.
+    EXPECT_EQ(trajectories.speciesCount(), 9);
+    EXPECT_GE(trajectories.specimensRead, 9 * 8);
+}
+
+TEST_F(AnalysisRun, DrawsTheOnsetTreeFirstWithOptionM) {
+    const ProgramResult result = run({"-m", "-c", "-p", "2"});
+    ASSERT_EQ(result.exitStatus, 0) << result.output << result.errorText;
+    expectInOrder(result.output, {"\nSvg tree file showing changes at the Onset", "\nPenalty factor= 2",
+                                  "\nPenalty:", "\nDONE!!!"});
+    EXPECT_TRUE(isWellFormedXml(readFile(work_.path() / "run_onset_tree.svg")));
+    EXPECT_TRUE(isWellFormedXml(readFile(work_.path() / "run_offset_tree.svg")));
+    EXPECT_LT(fs::last_write_time(work_.path() / "run_onset_tree.svg"),
+              fs::last_write_time(work_.path() / "run_offset_tree.svg") + std::chrono::seconds(1));
+    for (const char* name : kWorkingFiles) {
+        EXPECT_FALSE(exists(name)) << name;
+    }
+}
+
+// The original frame of comparison and the other analysis options all run to the end.
+TEST_F(AnalysisRun, RunsWithEveryAnalysisOption) {
+    const std::vector<std::vector<std::string>> optionSets = {{"-o"}, {"-z"}, {"-b"}, {"-p", "5", "-z", "-b"}};
+    for (const std::vector<std::string>& options : optionSets) {
+        SCOPED_TRACE(options.front());
+        const ProgramResult result = run(options);
+        ASSERT_EQ(result.exitStatus, 0) << result.output << result.errorText;
+        EXPECT_TRUE(exists("run_trajectories.tps"));
+        if (options.front() == "-o") {
+            EXPECT_EQ(result.output.find("\nPenalty:"), std::string::npos);
+            EXPECT_NE(result.output.find("original frame of comparsion"), std::string::npos);
+        }
+    }
+}
+
+TEST_F(AnalysisRun, ReadsTheExampleAsATextTable) {
+    const std::string examples = VORLAN_EXAMPLES_DIR;
+    const ProgramResult result =
+        runProgram(VORLAN_EXECUTABLE,
+                   {"-i", examples + "/dolphins_gpa.txt", "39", "3", "-t", examples + "/dolphins.tre", "-u", "run"},
+                   work_.path());
+    ASSERT_EQ(result.exitStatus, 0) << result.output << result.errorText;
+    EXPECT_NE(result.output.find("\nNumber of Specimens: 58\nNumber of landmarks: 39 in 3D\nNumber of Species: 5"),
+              std::string::npos);
+    EXPECT_EQ(readTrajectories(work_.path()).dimensionCount, 3);
+}
+
+// Without tnt next to vorlan or on the search path the run stops before any trajectory result.
+TEST_F(AnalysisRun, StopsWhenTntCannotBeStarted) {
+    const TemporaryDirectory alone;
+    const fs::path vorlan = alone.path() / "vorlan";
+    fs::copy_file(VORLAN_EXECUTABLE, vorlan);
+    const ProgramResult result =
+        runProgram(vorlan.string(), {"-i", kData, "-t", kTree, "-u", "run"}, work_.path(),
+                   {"PATH=" + alone.path().string()});
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.errorText, "\nTNT could not be started!\nTNT executable should be is in the same folder than "
+                                "VORLAN");
+    EXPECT_FALSE(exists("run_trajectories.tps"));
+    EXPECT_FALSE(exists("run_info.txt"));
+    EXPECT_FALSE(exists("run_traj.svg"));
+    EXPECT_FALSE(exists("run_offset_tree.svg"));
+}
+
+// A tnt that leaves the landmark log cut short: the run says so and goes on to the tree drawing;
+// a tnt that writes nothing stops the run with a message naming the missing log.
+TEST_F(AnalysisRun, ReportsBrokenTntLogs) {
+    const TemporaryDirectory bin;
+    fs::copy_file(VORLAN_EXECUTABLE, bin.path() / "vorlan");
+    const std::string realTnt = TNT_EXECUTABLE;
+    struct Case {
+        const char* name;
+        std::string script;
+        int exitStatus;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"truncated landmark log",
+         "#!/bin/sh\n\"" + realTnt +
+             "\" \"$@\" || exit $?\nif [ -f chg_2melko.tmp ]; then head -c 400 chg_2melko.tmp > cut.tmp; "
+             "mv cut.tmp chg_2melko.tmp; fi\n",
+         0, "\nLa cagamos Tordix"},
+        {"no logs at all", "#!/bin/sh\nexit 0\n", 1, "\"trans.tmp\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TemporaryDirectory work;
+        bin.write("tnt", c.script);
+        fs::permissions(bin.path() / "tnt", fs::perms::owner_all);
+        const ProgramResult result =
+            runProgram((bin.path() / "vorlan").string(), {"-i", kData, "-t", kTree, "-u", "run"}, work.path());
+        EXPECT_EQ(result.exitStatus, c.exitStatus) << result.output << result.errorText;
+        EXPECT_NE(result.output.find(c.expected), std::string::npos) << result.output;
+        EXPECT_FALSE(fs::exists(work.path() / "run_trajectories.tps"));
+    }
+}
+
+} // namespace
+} // namespace vorlan
