@@ -25,8 +25,9 @@ using testing::TemporaryDirectory;
 const std::string kData = std::string(VORLAN_TEST_DATA_DIR) + "/e2e/small2d.tps";
 const std::string kTree = std::string(VORLAN_TEST_DATA_DIR) + "/e2e/small2d.tre";
 
-const char* const kWorkingFiles[] = {"trans.tmp", "chg_2tnt.tmp", "chg_2melko.tmp", "ages.tmp",
-                                     "cont.tmp",  "svg.tmp",      "run_tags_onset.tre", "run_tags_offset.tre"};
+const char* const kWorkingFiles[] = {"trans.tmp",          "chg_2tnt.tmp",       "chg_2melko.tmp",
+                                     "ages.tmp",           "cont.tmp",           "svg.tmp",
+                                     "run_tags_onset.tre", "run_tags_offset.tre"};
 
 std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> result;
@@ -85,15 +86,15 @@ TEST_F(AnalysisRun, WritesEveryResultAndCleansUp) {
     const ProgramResult result = run({});
     ASSERT_EQ(result.exitStatus, 0) << result.output << result.errorText;
     EXPECT_EQ(result.errorText, "");
-    expectInOrder(result.output, {"\nPre-processing...", "\nSettings:", "\nNumber of Specimens: 120",
-                                  "\nNumber of landmarks: 12 in 2D", "\nNumber of Species: 5",
-                                  "\nPenalty factor= 0", "\nPenalty:0.000000", "\nRunning the analysis...",
-                                  "\n--------------------------------", "\nRunning the analysis...",
-                                  "\nDONE!!!"});
+    expectInOrder(result.output,
+                  {"\nPre-processing...", "\nSettings:", "\nNumber of Specimens: 120",
+                   "\nNumber of landmarks: 12 in 2D", "\nNumber of Species: 5", "\nPenalty factor= 0",
+                   "\nPenalty:0.000000", "\nRunning the analysis...", "\n--------------------------------",
+                   "\nRunning the analysis...", "\nDONE!!!"});
     EXPECT_EQ(result.output.substr(result.output.size() - 8), "\nDONE!!!");
 
     EXPECT_EQ(work_.entries(), (std::vector<std::string>{"run_aln.tnt", "run_info.txt", "run_offset_tree.svg",
-                                                          "run_traj.svg", "run_trajectories.tps"}));
+                                                         "run_traj.svg", "run_trajectories.tps"}));
     for (const char* name : kWorkingFiles) {
         EXPECT_FALSE(exists(name)) << name;
     }
@@ -124,7 +125,8 @@ TEST_F(AnalysisRun, DrawsTheOnsetTreeFirstWithOptionM) {
 
 // The original frame of comparison and the other analysis options all run to the end.
 TEST_F(AnalysisRun, RunsWithEveryAnalysisOption) {
-    const std::vector<std::vector<std::string>> optionSets = {{"-o"}, {"-z"}, {"-b"}, {"-p", "5", "-z", "-b"}};
+    const std::vector<std::vector<std::string>> optionSets = {
+        {"-o"}, {"-z"}, {"-b"}, {"-p", "5", "-z", "-b"}};
     for (const std::vector<std::string>& options : optionSets) {
         SCOPED_TRACE(options.front());
         const ProgramResult result = run(options);
@@ -139,13 +141,14 @@ TEST_F(AnalysisRun, RunsWithEveryAnalysisOption) {
 
 TEST_F(AnalysisRun, ReadsTheExampleAsATextTable) {
     const std::string examples = VORLAN_EXAMPLES_DIR;
-    const ProgramResult result =
-        runProgram(VORLAN_EXECUTABLE,
-                   {"-i", examples + "/dolphins_gpa.txt", "39", "3", "-t", examples + "/dolphins.tre", "-u", "run"},
-                   work_.path());
+    const ProgramResult result = runProgram(
+        VORLAN_EXECUTABLE,
+        {"-i", examples + "/dolphins_gpa.txt", "39", "3", "-t", examples + "/dolphins.tre", "-u", "run"},
+        work_.path());
     ASSERT_EQ(result.exitStatus, 0) << result.output << result.errorText;
-    EXPECT_NE(result.output.find("\nNumber of Specimens: 58\nNumber of landmarks: 39 in 3D\nNumber of Species: 5"),
-              std::string::npos);
+    EXPECT_NE(
+        result.output.find("\nNumber of Specimens: 58\nNumber of landmarks: 39 in 3D\nNumber of Species: 5"),
+        std::string::npos);
     EXPECT_EQ(readTrajectories(work_.path()).dimensionCount, 3);
 }
 
@@ -154,12 +157,12 @@ TEST_F(AnalysisRun, StopsWhenTntCannotBeStarted) {
     const TemporaryDirectory alone;
     const fs::path vorlan = alone.path() / "vorlan";
     fs::copy_file(VORLAN_EXECUTABLE, vorlan);
-    const ProgramResult result =
-        runProgram(vorlan.string(), {"-i", kData, "-t", kTree, "-u", "run"}, work_.path(),
-                   {"PATH=" + alone.path().string()});
+    const ProgramResult result = runProgram(vorlan.string(), {"-i", kData, "-t", kTree, "-u", "run"},
+                                            work_.path(), {"PATH=" + alone.path().string()});
     EXPECT_EQ(result.exitStatus, 1);
-    EXPECT_EQ(result.errorText, "\nTNT could not be started!\nTNT executable should be is in the same folder than "
-                                "VORLAN");
+    EXPECT_EQ(result.errorText,
+              "\nTNT could not be started!\nTNT executable should be is in the same folder than "
+              "VORLAN");
     EXPECT_FALSE(exists("run_trajectories.tps"));
     EXPECT_FALSE(exists("run_info.txt"));
     EXPECT_FALSE(exists("run_traj.svg"));
@@ -191,8 +194,8 @@ TEST_F(AnalysisRun, ReportsBrokenTntLogs) {
         const TemporaryDirectory work;
         bin.write("tnt", c.script);
         fs::permissions(bin.path() / "tnt", fs::perms::owner_all);
-        const ProgramResult result =
-            runProgram((bin.path() / "vorlan").string(), {"-i", kData, "-t", kTree, "-u", "run"}, work.path());
+        const ProgramResult result = runProgram((bin.path() / "vorlan").string(),
+                                                {"-i", kData, "-t", kTree, "-u", "run"}, work.path());
         EXPECT_EQ(result.exitStatus, c.exitStatus) << result.output << result.errorText;
         EXPECT_NE(result.output.find(c.expected), std::string::npos) << result.output;
         EXPECT_FALSE(fs::exists(work.path() / "run_trajectories.tps"));

@@ -1,6 +1,7 @@
 #include "stages/ontogeny_preparation.h"
 
 #include "data/errors.h"
+#include "data/tps_reader.h"
 #include "stages/age_ranges.h"
 #include "stages/data_backup.h"
 #include "stages/stage_division.h"
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -104,6 +106,18 @@ TEST_P(OntogenyPreparation, EveryAnalysisStageHoldsConfigurationsDespiteGaps) {
         EXPECT_EQ(data.configurationCount, data.speciesCount() * 200);
         expectPseudoSpecimensInTheirStages(data, 0);
     }
+}
+
+// The real example: many specimens share an age (every adult is 120), and some species have no
+// specimen for long stretches of their fetal ages.
+TEST_P(OntogenyPreparation, EveryAnalysisStageOfTheExampleHoldsConfigurations) {
+    std::ifstream file(std::string(VORLAN_EXAMPLES_DIR) + "/dolphins_gpa.tps", std::ios::binary);
+    ASSERT_TRUE(file.is_open());
+    Dataset data = readDataFile(file, "dolphins_gpa.tps", RunSettings{});
+    StageModel model;
+    std::ostringstream console;
+    prepareOntogenies(data, model, settingsFor(GetParam()), console);
+    expectEveryStageHeld(data, model);
 }
 
 TEST_P(OntogenyPreparation, MoreThanOneHundredSpeciesWork) {
