@@ -73,8 +73,8 @@ Mat<D> times(const Mat<D>& a, const Mat<D>& b) {
 }
 
 Mat<2> inverse(const Mat<2>& m) {
-    const double det = m[0] * m[3] - m[1] * m[2];
-    return {m[3] / det, -m[1] / det, -m[2] / det, m[0] / det};
+    const double f = 1.0 / (m[0] * m[3] - m[1] * m[2]);
+    return {m[3] * f, -m[1] * f, -m[2] * f, m[0] * f};
 }
 
 Mat<3> inverse(const Mat<3>& m) {
@@ -99,12 +99,27 @@ struct LocalTree {
     }
 };
 
-// Minimises the smoothed length sum_i sqrt(|x_i - x_parent(i)|^2 + eps^2) over the free nodes.
+// Minimises the smoothed length sum_i sqrt(|x_i - x_parent(i)|^2 + eps^2) over the free nodes by
+// primal-dual Newton steps: each branch also carries a dual vector y (|y| <= 1) that the steps drive
+// towards z / r. Linearising r y = z in both x and y, instead of the gradient z / r in x alone, keeps
+// the full steps good while branches pass between long and nearly zero, which a plain Newton method
+// on this function handles badly. The duals are kept from one call to the next unless asked.
 template <int D>
 class SmoothedNewton {
   public:
-    void minimise(const LocalTree& tree, std::vector<Vec<D>>& x, double eps, double tolerance, int maxSteps) {
+    void minimise(const LocalTree& tree, std::vector<Vec<D>>& x, double eps, double tolerance, int maxSteps,
+                  bool freshDuals) {
         resize(tree.size());
+        if (freshDuals) {
+            for (int i = 1; i < tree.size(); ++i) {
+                const Vec<D> z = minus<D>(x[idx(i)], x[idx(tree.parent[idx(i)])]);
+                const double r = std::sqrt(dot<D>(z, z) + eps * eps);
+                dual_[idx(i)] = Vec<D>{};
+                if (r > 0.0) {
+                    addTo<D>(dual_[idx(i)], z, 1.0 / r);
+                }
+            }
+        }
         for (int stepCount = 0; stepCount < maxSteps; ++stepCount) {
             assemble(tree, x, eps);
             const double slope = solveStep(tree);
@@ -127,45 +142,38 @@ class SmoothedNewton {
             gradient_.resize(size);
             load_.resize(size);
             step_.resize(size);
+            dual_.resize(size);
+            length_.resize(size);
         }
     }
 
     static std::size_t idx(int i) { return static_cast<std::size_t>(i); }
 
-    // Branch Hessians and the gradient at x.
+    // The gradient at x and each branch's block of the primal-dual Newton matrix,
+    // (I - (y z' + z y') / 2r) / r, which is the Hessian of r when y = z / r.
     void assemble(const LocalTree& tree, const std::vector<Vec<D>>& x, double eps) {
         const int n = tree.size();
-        const double eps2 = eps * eps;
         for (int i = 0; i < n; ++i) {
             gradient_[idx(i)] = Vec<D>{};
         }
         for (int i = 1; i < n; ++i) {
             const int p = tree.parent[idx(i)];
             const Vec<D> z = minus<D>(x[idx(i)], x[idx(p)]);
-            const double zz = dot<D>(z, z);
-            const double r2 = zz + eps2;
-            const double r = std::sqrt(r2);
+            const double r = std::sqrt(dot<D>(z, z) + eps * eps);
+            length_[idx(i)] = r;
             Mat<D>& h = hessian_[idx(i)];
             if (r == 0.0) {
                 h = Mat<D>{};
                 continue;
             }
-            addTo<D>(gradient_[idx(i)], z, 1.0 / r);
-            addTo<D>(gradient_[idx(p)], z, -1.0 / r);
-            const double r3 = r2 * r;
+            const double inverseR = 1.0 / r;
+            addTo<D>(gradient_[idx(i)], z, inverseR);
+            addTo<D>(gradient_[idx(p)], z, -inverseR);
+            const Vec<D>& y = dual_[idx(i)];
             for (int a = 0; a < D; ++a) {
-                // eps^2 plus the other components, summed directly: r^2 - z_a^2 would cancel away the
-                // small stiffness along a long branch.
-                double across = eps2;
                 for (int b = 0; b < D; ++b) {
-                    if (b != a) {
-                        across += z[static_cast<std::size_t>(b)] * z[static_cast<std::size_t>(b)];
-                    }
-                }
-                for (int b = 0; b < D; ++b) {
-                    h[static_cast<std::size_t>(a * D + b)] =
-                        a == b ? across / r3
-                               : -z[static_cast<std::size_t>(a)] * z[static_cast<std::size_t>(b)] / r3;
+                    const double cross = 0.5 * (y[idx(a)] * z[idx(b)] + z[idx(a)] * y[idx(b)]) * inverseR;
+                    h[idx(a * D + b)] = ((a == b ? 1.0 : 0.0) - cross) * inverseR;
                 }
             }
         }
@@ -272,7 +280,7 @@ class SmoothedNewton {
                 }
                 Vec<D> moved = z;
                 addTo<D>(moved, dz);
-                const double before = std::sqrt(dot<D>(z, z) + eps2);
+                const double before = length_[idx(i)];
                 const double after = std::sqrt(dot<D>(moved, moved) + eps2);
                 if (before + after > 0.0) {
                     Vec<D> sum = z;
@@ -281,6 +289,7 @@ class SmoothedNewton {
                 }
             }
             if (change <= 1e-4 * t * slope) {
+                updateDuals(tree, x, t);
                 for (int i = 0; i < n; ++i) {
                     if (!tree.fixed[idx(i)]) {
                         addTo<D>(x[idx(i)], step_[idx(i)], t);
@@ -292,8 +301,39 @@ class SmoothedNewton {
         return false;
     }
 
+    // y + dy with dy from the linearised r y = z at the step taken, kept inside the unit ball.
+    void updateDuals(const LocalTree& tree, const std::vector<Vec<D>>& x, double t) {
+        for (int i = 1; i < tree.size(); ++i) {
+            const double r = length_[idx(i)];
+            if (r == 0.0) {
+                continue;
+            }
+            const int p = tree.parent[idx(i)];
+            const Vec<D> z = minus<D>(x[idx(i)], x[idx(p)]);
+            Vec<D> dz{};
+            if (!tree.fixed[idx(i)]) {
+                addTo<D>(dz, step_[idx(i)], t);
+            }
+            if (!tree.fixed[idx(p)]) {
+                addTo<D>(dz, step_[idx(p)], -t);
+            }
+            Vec<D>& y = dual_[idx(i)];
+            const double along = dot<D>(z, dz) / r;
+            for (int a = 0; a < D; ++a) {
+                y[idx(a)] = (dz[idx(a)] - y[idx(a)] * along + z[idx(a)]) / r;
+            }
+            const double norm = std::sqrt(dot<D>(y, y));
+            if (norm > 1.0) {
+                for (auto& value : y) {
+                    value /= norm;
+                }
+            }
+        }
+    }
+
     std::vector<Mat<D>> hessian_, stiffness_, inverse_;
-    std::vector<Vec<D>> gradient_, load_, step_;
+    std::vector<Vec<D>> gradient_, load_, step_, dual_;
+    std::vector<double> length_; // smoothed length of each branch at the last assembly
 };
 
 // A polished placement with its certificate, in local (shifted and scaled) coordinates.
@@ -307,17 +347,17 @@ struct Candidate {
     double gap() const { return length > 0.0 ? (length - lowerBound) / length : 0.0; }
 };
 
-// Merges the branches no longer than `collapse`, minimises the merged problem, and builds the dual
+// Merges the branches flagged in `merge`, minimises the merged problem, and builds the dual
 // certificate for the result on the whole local tree.
 template <int D>
 class Polisher {
   public:
-    void polish(const LocalTree& tree, const std::vector<Vec<D>>& smoothed, double eps, double collapse,
-                SmoothedNewton<D>& newton, Candidate<D>& out) {
+    void polish(const LocalTree& tree, const std::vector<Vec<D>>& smoothed, double eps,
+                const std::vector<char>& merge, SmoothedNewton<D>& newton, Candidate<D>& out) {
         const int n = tree.size();
         buildChildren(tree);
-        mergeShortBranches(tree, smoothed, collapse);
-        newton.minimise(merged_, mergedPositions_, collapse * 1e-3, 1e-30, 60);
+        mergeBranches(tree, smoothed, merge);
+        newton.minimise(merged_, mergedPositions_, eps * 1e-3, 1e-30, 60, true);
 
         out.positions.resize(idx(n));
         out.anchor.resize(idx(n));
@@ -348,16 +388,12 @@ class Polisher {
         }
     }
 
-    void mergeShortBranches(const LocalTree& tree, const std::vector<Vec<D>>& x, double collapse) {
+    void mergeBranches(const LocalTree& tree, const std::vector<Vec<D>>& x, const std::vector<char>& merge) {
         const int n = tree.size();
-        collapsed_.assign(idx(n), 0);
+        collapsed_.assign(merge.begin(), merge.begin() + n);
         cluster_.assign(idx(n), 0);
         clusterTop_.clear();
         for (int i = 0; i < n; ++i) {
-            if (i > 0) {
-                const Vec<D> z = minus<D>(x[idx(i)], x[idx(tree.parent[idx(i)])]);
-                collapsed_[idx(i)] = std::sqrt(dot<D>(z, z)) <= collapse;
-            }
             if (i > 0 && collapsed_[idx(i)]) {
                 cluster_[idx(i)] = cluster_[idx(tree.parent[idx(i)])];
             } else {
@@ -579,6 +615,10 @@ struct LandmarkOptimiser::Workspace {
     void placeSetAsideNodes(int totalData, LandmarkOptimum& result) const;
     void placeChains(LandmarkOptimum& result) const;
     void computeLength(LandmarkOptimum& result) const;
+    template <int D>
+    void chooseMerges(const std::vector<Vec<D>>& x, double eps);
+    std::vector<char> merge;
+    std::vector<double> previousLength;
 };
 
 namespace {
@@ -765,6 +805,22 @@ void LandmarkOptimiser::Workspace::computeLength(LandmarkOptimum& result) const 
     }
 }
 
+// A branch of length 0 at the optimum shrinks with eps (in proportion to it, or as eps^(2/3) when its
+// dual sits on its bound of 1), while a branch of positive length settles: a branch is merged when it
+// is very short or lost half its length since the previous stage, a tenth of eps earlier.
+template <int D>
+void LandmarkOptimiser::Workspace::chooseMerges(const std::vector<Vec<D>>& x, double eps) {
+    const int m = local.size();
+    merge.assign(at(m), 0);
+    previousLength.resize(at(m), 0.0);
+    for (int i = 1; i < m; ++i) {
+        const Vec<D> z = minus<D>(x[at(i)], x[at(local.parent[at(i)])]);
+        const double length = std::sqrt(dot<D>(z, z));
+        merge[at(i)] = length <= 30.0 * eps || length < 0.5 * previousLength[at(i)];
+        previousLength[at(i)] = length;
+    }
+}
+
 template <int D>
 void LandmarkOptimiser::Workspace::optimise(DimensionWork<D>& w, const double* coordinates, const char* known,
                                             LandmarkOptimum& result) {
@@ -838,26 +894,25 @@ void LandmarkOptimiser::Workspace::optimise(DimensionWork<D>& w, const double* c
 
     bool haveBest = false;
     double bestGap = std::numeric_limits<double>::infinity();
-    for (double eps = 0.1; eps > 1e-15; eps *= 0.1) {
-        w.newton.minimise(local, x, eps, 1e-6 * eps, 100);
-        if (eps > 1e-3 && m > 1) {
+    const double startEps = 0.1;
+    previousLength.assign(at(m), 0.0);
+    for (double eps = startEps; eps > 1e-15; eps *= 0.1) {
+        // Each stage only needs to come near its own optimum: the next one starts from there.
+        w.newton.minimise(local, x, eps, 10.0 * eps, 100, eps == startEps);
+        chooseMerges<D>(x, eps);
+        if (eps > 1e-3) {
             continue;
         }
-        // A branch of length 0 at the optimum shrinks in proportion to eps (by more when its dual is
-        // close to its bound of 1); a branch of positive length does not. Two thresholds between.
-        for (const double collapse : {0.1 * std::sqrt(eps), 100.0 * eps}) {
-            w.polisher.polish(local, x, eps, collapse, w.newton, w.candidate);
-            const double gap = w.candidate.gap();
-            if (!haveBest || gap < bestGap) {
-                haveBest = true;
-                bestGap = gap;
-                std::swap(w.best, w.candidate);
-            }
-            if (bestGap <= kRequiredGap) {
-                break;
-            }
+        w.polisher.polish(local, x, eps, merge, w.newton, w.candidate);
+        const double gap = w.candidate.gap();
+        if (!haveBest || gap < bestGap) {
+            haveBest = true;
+            bestGap = gap;
+            std::swap(w.best, w.candidate);
         }
-        if (bestGap <= kRequiredGap) {
+        // Aim well below the required gap: a node that should sit on a terminal with an angle of
+        // exactly 120 degrees costs only the square of its distance from it.
+        if (bestGap <= 1e-3 * kRequiredGap) {
             break;
         }
     }
