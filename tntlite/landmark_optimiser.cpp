@@ -110,6 +110,7 @@ class SmoothedNewton {
     void minimise(const LocalTree& tree, std::vector<Vec<D>>& x, double eps, double tolerance, int maxSteps,
                   bool freshDuals) {
         resize(tree.size());
+        lastStep_ = 1.0;
         if (freshDuals) {
             for (int i = 1; i < tree.size(); ++i) {
                 const Vec<D> z = minus<D>(x[idx(i)], x[idx(tree.parent[idx(i)])]);
@@ -120,6 +121,7 @@ class SmoothedNewton {
                 }
             }
         }
+        double previousSlope = -1.0;
         for (int stepCount = 0; stepCount < maxSteps; ++stepCount) {
             assemble(tree, x, eps);
             const double slope = solveStep(tree);
@@ -129,6 +131,11 @@ class SmoothedNewton {
             if (!takeStep(tree, x, eps, slope) || -slope <= tolerance) {
                 return;
             }
+            // Near the rounding floor the decrement stops falling quadratically: nothing more to gain.
+            if (-slope < 1e-20 && -slope > 0.1 * -previousSlope) {
+                return;
+            }
+            previousSlope = slope;
         }
     }
 
@@ -265,7 +272,8 @@ class SmoothedNewton {
     bool takeStep(const LocalTree& tree, std::vector<Vec<D>>& x, double eps, double slope) {
         const int n = tree.size();
         const double eps2 = eps * eps;
-        double t = 1.0;
+        // Start from four times the last step length taken: steps cut short tend to come in runs.
+        double t = std::min(1.0, 4.0 * lastStep_);
         for (int attempt = 0; attempt < 40; ++attempt, t *= 0.5) {
             double change = 0.0;
             for (int i = 1; i < n; ++i) {
@@ -290,6 +298,7 @@ class SmoothedNewton {
             }
             if (change <= 1e-4 * t * slope) {
                 updateDuals(tree, x, t);
+                lastStep_ = t;
                 for (int i = 0; i < n; ++i) {
                     if (!tree.fixed[idx(i)]) {
                         addTo<D>(x[idx(i)], step_[idx(i)], t);
@@ -334,6 +343,7 @@ class SmoothedNewton {
     std::vector<Mat<D>> hessian_, stiffness_, inverse_;
     std::vector<Vec<D>> gradient_, load_, step_, dual_;
     std::vector<double> length_; // smoothed length of each branch at the last assembly
+    double lastStep_ = 1.0;
 };
 
 // A polished placement with its certificate, in local (shifted and scaled) coordinates.
