@@ -1,0 +1,79 @@
+#include "script_source.h"
+
+#include <cctype>
+#include <cstring>
+
+namespace tntlite {
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+char Cursor::get() {
+    if (atEnd()) {
+        return '\0';
+    }
+    const char c = file_->text[position_++];
+    if (c == '\n') {
+        ++line_;
+    }
+    return c;
+}
+
+void Cursor::skipBlanks() {
+    while (!atEnd() && isBlank(peek())) {
+        get();
+    }
+}
+
+bool Cursor::accept(char c) {
+    skipBlanks();
+    if (peek() == c && !atEnd()) {
+        get();
+        return true;
+    }
+    return false;
+}
+
+std::string Cursor::readWord() {
+    skipBlanks();
+    std::string word;
+    while (!atEnd() && std::isalpha(static_cast<unsigned char>(peek()))) {
+        word += get();
+    }
+    return word;
+}
+
+std::string Cursor::readToken(const char* stops) {
+    skipBlanks();
+    std::string token;
+    while (!atEnd() && !isBlank(peek()) && std::strchr(stops, peek()) == nullptr) {
+        token += get();
+    }
+    return token;
+}
+
+std::string Cursor::readUntil(char c) {
+    std::string text;
+    while (!atEnd() && peek() != c) {
+        text += get();
+    }
+    if (atEnd()) {
+        fail(std::string("missing \"") + c + "\"");
+    }
+    return text;
+}
+
+std::string Cursor::readRestOfLine() {
+    std::string text;
+    while (!atEnd() && peek() != '\n') {
+        text += get();
+    }
+    return text;
+}
+
+void Cursor::fail(const std::string& message) const {
+    throw ScriptError(file_->name, line_, message);
+}
+
+} // namespace tntlite
