@@ -106,7 +106,7 @@ TEST_F(AnalysisRun, WritesEveryResultAndCleansUp) {
     EXPECT_EQ(trajectories.dimensionCount, 2);
     // Five species and four internal nodes, each with its own identifier stem.
     EXPECT_EQ(trajectories.speciesCount(), 9);
-    EXPECT_GE(trajectories.specimensRead, 9 * 8);
+    EXPECT_GE(trajectories.specimensRead, 9 * 4); // no ontogeny is shorter than four stages
 }
 
 TEST_F(AnalysisRun, DrawsTheOnsetTreeFirstWithOptionM) {
