@@ -4,6 +4,7 @@
 #include "data/text_format.h"
 #include "data/tps_reader.h"
 #include "data/tree_reader.h"
+#include "driver/base_warning.h"
 #include "driver/command_line.h"
 #include "driver/output_prefix.h"
 #include "driver/run_report.h"
@@ -73,19 +74,6 @@ void runAncestralAnalysis(Run& run, const TntLocation& tnt, std::ostream& out, s
     run.savedKindCount = run.timing.kindCount;
 }
 
-// The root inherits the ontogeny of its root-side child; when the kind of change on the branch
-// to the other child is ambiguous, the change was put on one of the two branches arbitrarily.
-void warnOfAmbiguityAtTheBase(const Run& run, std::ostream& out) {
-    const auto [first, second] = run.tree.children(run.tree.root());
-    const int otherSide = run.timing.rootSideNode == first ? second : first;
-    if (run.savedKindCount[static_cast<std::size_t>(otherSide)][kAmbiguityEntry] > 1) {
-        printText(out, "\r%89s", "");
-        printText(out,
-                  "\nWARNING: Ambiguity  inferred at the base of the tree. Change in developmental timing");
-        printText(out, "\n         assigned to one of the descending branches ");
-    }
-}
-
 void drawTrees(const Run& run, const TntLocation& tnt, std::ostream& out, std::ostream& err) {
     const BranchSupport support; // decay values and resampling support are not computed yet
     writeTreeDrawings(run.tree, run.reconstruction, run.timing.branchChange, run.nodeLabels, support,
@@ -113,7 +101,7 @@ int runVorlan(const std::vector<std::string>& arguments, std::ostream& out, std:
         compareOntogenies(run, out);
         const TntLocation tnt = locateTntFromEnvironment();
         runAncestralAnalysis(run, tnt, out, err);
-        warnOfAmbiguityAtTheBase(run, out);
+        printBaseOfTreeWarning(out, run.tree, run.timing.rootSideNode, run.savedKindCount);
         printText(out, "\nRunning the analysis...");
         drawTrees(run, tnt, out, err);
         out.flush();

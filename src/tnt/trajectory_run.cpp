@@ -126,6 +126,7 @@ AncestralReconstruction reconstructTrajectories(Dataset& data, const Tree& tree,
     writeLandmarkFiles(dataFile, data, tree, speciesStages, alignedStageCount);
     removeStaleLogs({kNodeNumberLogFile, kLandmarkLogFile});
     if (!runAnalysisTnt(tnt, {dataFile, kLandmarkScriptFile}, console, errors)) {
+        removeWorkFile(kLandmarkScriptFile);
         stopWithoutTnt();
     }
 

@@ -142,7 +142,7 @@ TEST_F(TrajectoryRun, StopsWhenTntCannotBeStarted) {
     EXPECT_EQ(runError(), "");
     EXPECT_EQ(errors.str(),
               "\nTNT could not be started!\nTNT executable should be is in the same folder than VORLAN");
-    EXPECT_EQ(filesInFolder(), (std::vector<std::string>{"chg_2tnt.tmp", "run_aln.tnt"}));
+    EXPECT_EQ(filesInFolder(), (std::vector<std::string>{"run_aln.tnt"}));
 }
 
 } // namespace
