@@ -62,6 +62,27 @@ inline bool isMissing(ConstConfiguration configuration) {
     return configuration[0].x == kMissingConfiguration;
 }
 
+// Mean shapes are built by adding configurations landmark by landmark, then dividing by their
+// number; a mean of nothing is marked missing.
+inline void addConfiguration(ConstConfiguration shape, Configuration sum) {
+    for (std::size_t l = 0; l < shape.size(); ++l) {
+        sum[l].x += shape[l].x;
+        sum[l].y += shape[l].y;
+        sum[l].z += shape[l].z;
+    }
+}
+inline void divideIntoMean(Configuration sum, int count) {
+    if (count == 0) {
+        markMissing(sum);
+        return;
+    }
+    for (Landmark& point : sum) {
+        point.x /= count;
+        point.y /= count;
+        point.z /= count;
+    }
+}
+
 // Copies x and y of every landmark, and z only for three-dimensional data.
 inline void copyConfiguration(ConstConfiguration from, Configuration to, int dimensionCount) {
     for (std::size_t l = 0; l < from.size(); ++l) {

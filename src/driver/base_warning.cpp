@@ -13,7 +13,8 @@ void printBaseOfTreeWarning(std::ostream& out, const Tree& tree, int rootSideNod
     // the base ambiguous.
     if (savedKindCount[static_cast<std::size_t>(otherSide)][kAmbiguityEntry] > 1) {
         printText(out, "\r%89s", "");
-        printText(out, "\nWARNING: Ambiguity  inferred at the base of the tree. Change in developmental timing");
+        printText(out,
+                  "\nWARNING: Ambiguity  inferred at the base of the tree. Change in developmental timing");
         printText(out, "\n         assigned to one of the descending branches ");
     }
 }

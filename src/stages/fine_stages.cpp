@@ -56,19 +56,9 @@ void computeFineStageMeans(FineStageTables& tables, const Dataset& data) {
                 point = Landmark{};
             }
             for (const int specimen : tables.specimensIn(species, s)) {
-                const ConstConfiguration shape = data.shapes[specimen];
-                for (std::size_t l = 0; l < mean.size(); ++l) {
-                    mean[l].x += shape[l].x;
-                    mean[l].y += shape[l].y;
-                    mean[l].z += shape[l].z;
-                }
+                addConfiguration(data.shapes[specimen], mean);
             }
-            const double count = tables.count(species, s);
-            for (Landmark& point : mean) {
-                point.x /= count;
-                point.y /= count;
-                point.z /= count;
-            }
+            divideIntoMean(mean, tables.count(species, s));
         }
     }
 }

@@ -32,28 +32,11 @@ void computeStageMeans(StageModel& model, const Dataset& data) {
                 continue;
             }
             const Configuration mean = model.mean(s, k);
-            const ConstConfiguration shape = data.shapes[specimen];
-            for (std::size_t l = 0; l < mean.size(); ++l) {
-                mean[l].x += shape[l].x;
-                mean[l].y += shape[l].y;
-                mean[l].z += shape[l].z;
-            }
+            addConfiguration(data.shapes[specimen], mean);
             ++counts[static_cast<std::size_t>(k)];
         }
         for (int k = 0; k < stageCount; ++k) {
-            const Configuration mean = model.mean(s, k);
-            const int count = counts[static_cast<std::size_t>(k)];
-            if (count == 0) {
-                if (!mean.empty()) {
-                    markMissing(mean);
-                }
-                continue;
-            }
-            for (Landmark& point : mean) {
-                point.x /= count;
-                point.y /= count;
-                point.z /= count;
-            }
+            divideIntoMean(model.mean(s, k), counts[static_cast<std::size_t>(k)]);
         }
     }
 }

@@ -104,13 +104,7 @@ bool computeCategoryMeans(const CategoryBounds& categories, const Species& speci
         if (c < 0) {
             continue;
         }
-        const ConstConfiguration shape = data.shapes[species.specimenIndex[m]];
-        const Configuration sum = means[c];
-        for (std::size_t l = 0; l < shape.size(); ++l) {
-            sum[l].x += shape[l].x;
-            sum[l].y += shape[l].y;
-            sum[l].z += shape[l].z;
-        }
+        addConfiguration(data.shapes[species.specimenIndex[m]], means[c]);
         ++scratch.memberCount[at(c)];
     }
     bool everyCategoryFilled = true;
@@ -118,14 +112,8 @@ bool computeCategoryMeans(const CategoryBounds& categories, const Species& speci
         const int count = scratch.memberCount[at(c)];
         if (count == 0) {
             everyCategoryFilled = everyCategoryFilled && (c < categories.first || c > categories.last);
-            markMissing(means[c]);
-            continue;
         }
-        for (Landmark& point : means[c]) {
-            point.x /= count;
-            point.y /= count;
-            point.z /= count;
-        }
+        divideIntoMean(means[c], count);
     }
     return everyCategoryFilled;
 }
@@ -142,27 +130,11 @@ ConfigurationTable computeReferenceMeans(const Dataset& data, int stageCount) {
             if (s < 0 || s >= stageCount) {
                 continue;
             }
-            const ConstConfiguration shape = data.shapes[index];
-            const Configuration sum = means[i * stageCount + s];
-            for (std::size_t l = 0; l < shape.size(); ++l) {
-                sum[l].x += shape[l].x;
-                sum[l].y += shape[l].y;
-                sum[l].z += shape[l].z;
-            }
+            addConfiguration(data.shapes[index], means[i * stageCount + s]);
             ++count[at(s)];
         }
         for (int s = 0; s < stageCount; ++s) {
-            const Configuration mean = means[i * stageCount + s];
-            const int n = count[at(s)];
-            if (n == 0) {
-                markMissing(mean);
-                continue;
-            }
-            for (Landmark& point : mean) {
-                point.x /= n;
-                point.y /= n;
-                point.z /= n;
-            }
+            divideIntoMean(means[i * stageCount + s], count[at(s)]);
         }
     }
     return means;

@@ -146,23 +146,10 @@ void computeAlignedStageMeans(const Dataset& data, int alignedStageCount, int s,
             if (data.specimens[at(i)].alignedStage != k) {
                 continue;
             }
-            const ConstConfiguration shape = data.shapes[i];
-            for (std::size_t l = 0; l < mean.size(); ++l) {
-                mean[l].x += shape[l].x;
-                mean[l].y += shape[l].y;
-                mean[l].z += shape[l].z;
-            }
+            addConfiguration(data.shapes[i], mean);
             ++count;
         }
-        if (count == 0) {
-            markMissing(mean);
-            continue;
-        }
-        for (Landmark& landmark : mean) {
-            landmark.x /= count;
-            landmark.y /= count;
-            landmark.z /= count;
-        }
+        divideIntoMean(mean, count);
     }
 }
 

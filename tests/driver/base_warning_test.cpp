@@ -21,9 +21,10 @@ Tree fourSpeciesTree() {
 }
 
 TEST(BaseOfTreeWarning, OnlyWhenTheOtherChildOfTheRootHasMoreThanOneKind) {
-    const std::string warning = "\r" + std::string(89, ' ') +
-                                "\nWARNING: Ambiguity  inferred at the base of the tree. Change in developmental "
-                                "timing\n         assigned to one of the descending branches ";
+    const std::string warning =
+        "\r" + std::string(89, ' ') +
+        "\nWARNING: Ambiguity  inferred at the base of the tree. Change in developmental "
+        "timing\n         assigned to one of the descending branches ";
     const struct {
         int rootSide;
         int kindsOn5;
