@@ -1,9 +1,9 @@
 // The three runs vorlan makes, on files exactly as vorlan writes them, read back with vorlan's grammar.
 #include "continuous_reconstruction.h"
 #include "run_tnt.h"
+#include "support/xml_check.h"
 #include "tree_text.h"
 #include "vorlan_files.h"
-#include "xml_check.h"
 
 #include <gtest/gtest.h>
 
@@ -181,8 +181,7 @@ TEST(TntRuns, DrawingRunWritesWellFormedSvg) {
                  "Red= Truncated trajectories ;zz;  ");
     ASSERT_EQ(folder.run({"run_aln.tnt", "run_tags_offset.tre", "svg.tmp"}), 0) << folder.errors();
     const std::string svg = folder.read("run_offset_tree.svg");
-    std::string problem;
-    EXPECT_TRUE(isWellFormedXml(svg, problem)) << problem;
+    EXPECT_TRUE(vorlan::testing::isWellFormedXml(svg));
     for (const char* expected :
          {"A&amp;B", "C&lt;d&gt;", "Tursiops truncatus", "Nd1|25%\\-/1.5", "rgb(0,0,255)", "rgb(127,0,0)",
           "font-style=\"italic\"", "Red= Truncated trajectories</text>"}) {
