@@ -19,6 +19,7 @@
 
 #include <fstream>
 #include <iostream>
+#include <new>
 
 namespace vorlan {
 
@@ -112,6 +113,11 @@ int runVorlan(const std::vector<std::string>& arguments, std::ostream& out, std:
         std::ostream& stream = error.stream() == RunError::Stream::Error ? err : out;
         stream << error.what();
         stream.flush();
+        return 1;
+    } catch (const std::bad_alloc&) {
+        // The tables of a run are sized from the data: a data set too large for this machine.
+        printText(out, "\nError. No enough RAM memory");
+        out.flush();
         return 1;
     }
 }
