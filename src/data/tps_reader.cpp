@@ -118,8 +118,11 @@ class TpsRecordReader {
         const int D = data_.dimensionCount;
         landmarks.clear();
         for (int i = 0; i < L; ++i) {
-            // A file that ends among the coordinates is short of landmarks like any other record.
-            if (!reader_.readDataLine(text_) || !beginsCoordinates(text_)) {
+            // A file that ends among the coordinates fails the record with the general message only.
+            if (!reader_.readDataLine(text_)) {
+                throw RecordFailure{};
+            }
+            if (!beginsCoordinates(text_)) {
                 throw RecordFailure{
                     formatText("\nError! Specimen %i has less than %i lands (line %i)", n, L, line())};
             }

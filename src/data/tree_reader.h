@@ -13,7 +13,7 @@ namespace vorlan {
 // Reads the tree of the species in `data`. Throws RunError when the file holds no tree, when
 // the tree cannot be parsed, when its leaves are not exactly the species of the data (each
 // once) or when it is not fully dichotomous. A file that ends before the tree text gives a
-// RunError with an empty message.
+// RunError saying that the tree should follow the line with "tread".
 Tree readTree(std::istream& in, const std::string& sourceName, const Dataset& data);
 
 } // namespace vorlan

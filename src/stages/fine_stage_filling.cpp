@@ -41,10 +41,12 @@ NeighbourWeights collectNeighbourWeights(const FineStageTables& tables, int spec
     const int m = std::min(left.count, right.count);
 
     NeighbourWeights result;
+    // Each side carries half of the total: its raw weights are scaled by the one factor 0.5 / m.
+    const double sideFactor = 0.5 / m;
     const auto take = [&](int t) {
         const double raw = tables.weights[static_cast<std::size_t>(std::abs(s - t))];
         result.stages[static_cast<std::size_t>(result.count)] = t;
-        result.weights[static_cast<std::size_t>(result.count)] = raw * 0.5 / m;
+        result.weights[static_cast<std::size_t>(result.count)] = raw * sideFactor;
         ++result.count;
     };
     for (int i = 0; i < m; ++i) {

@@ -170,8 +170,7 @@ TEST(TpsReader, ReportsEveryFormatError) {
              kReadFailureAt5},
         {"empty age", "LM=2\n1 2\n3 4\nID=A\nAGE=  \r\n",
          "\nError! No age for specimen 0, approx. line 5  " + kReadFailureAt5},
-        {"file ends among the coordinates", "LM=2\n1 2\n",
-         "\nError! Specimen 0 has less than 2 lands (line 2)\n Error reading the data, approx. line 2 "},
+        {"file ends among the coordinates", "LM=2\n1 2\n", "\n Error reading the data, approx. line 2 "},
         {"file ends before the identifier", "LM=2\n1 2\n3 4",
          "\nError! Specimen 0 lacks species information(approx. line 3)\n Error reading the data, approx. "
          "line 3 "},

@@ -124,6 +124,18 @@ TEST(Interpolation, NeighboursAreSymmetricInNumber) {
     const NeighbourWeights second = collectNeighbourWeights(tables, 0, 100, FillPass::Smoothing);
     EXPECT_EQ((std::vector<int>(second.stages.begin(), second.stages.end())),
               (std::vector<int>{99, 98, 97, 101, 102, 103}));
+    // Each raw weight is scaled by the factor 0.5 / m, then by the sum of the scaled weights
+    // taken left side first: the last bits of the estimates depend on this order.
+    const double factor = 0.5 / 3;
+    std::vector<double> scaled;
+    double scaledSum = 0.0;
+    for (const int distance : {1, 2, 3, 1, 2, 3}) {
+        scaled.push_back(tricubeWeight(distance) * factor);
+        scaledSum += scaled.back();
+    }
+    for (std::size_t i = 0; i < scaled.size(); ++i) {
+        EXPECT_EQ(second.weights[i], scaled[i] / scaledSum) << "neighbour " << i;
+    }
     EXPECT_EQ(collectNeighbourWeights(tables, 0, 0, FillPass::Smoothing).count, 0);
 }
 
