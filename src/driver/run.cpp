@@ -75,6 +75,27 @@ void runAncestralAnalysis(Run& run, const TntLocation& tnt, std::ostream& out, s
     run.savedKindCount = run.timing.kindCount;
 }
 
+// Options whose analyses this version does not compute yet: the run goes on without them, and
+// says so on standard error so that no one mistakes their absence for a result.
+void noteOptionsNotComputed(const RunSettings& settings, std::ostream& err) {
+    const struct {
+        bool given;
+        const char* text;
+    } options[] = {
+        {settings.decay, "-y (decay values)"},
+        {settings.resampling, "-r (resampling)"},
+        {settings.disparityOutput, "-d (disparity table and change reports)"},
+        {settings.gappedExport, "-g (gapped data sets)"},
+    };
+    for (const auto& option : options) {
+        if (option.given) {
+            printText(err, "\nNote: %s is not computed by this version; the run goes on without it",
+                      option.text);
+        }
+    }
+    err.flush();
+}
+
 void drawTrees(const Run& run, const TntLocation& tnt, std::ostream& out, std::ostream& err) {
     const BranchSupport support; // decay values and resampling support are not computed yet
     writeTreeDrawings(run.tree, run.reconstruction, run.timing.branchChange, run.nodeLabels, support,
@@ -93,6 +114,7 @@ int runVorlan(const std::vector<std::string>& arguments, std::ostream& out, std:
         }
         Run run;
         run.settings = commandLine.settings;
+        noteOptionsNotComputed(run.settings, err);
         readData(run);
         readSpeciesTree(run);
         run.backup = prepareOntogenies(run.data, run.stages, run.settings, out);
