@@ -2,6 +2,7 @@
 
 #include "data/error_text.h"
 #include "data/tps_reader.h"
+#include "support/test_data.h"
 
 #include <gtest/gtest.h>
 
@@ -14,14 +15,7 @@ namespace {
 using testing::errorText;
 
 Dataset speciesData(const std::vector<std::string>& names) {
-    Dataset data;
-    for (const std::string& name : names) {
-        Species species;
-        species.name = name;
-        species.id = data.speciesCount();
-        data.species.push_back(species);
-    }
-    return data;
+    return testing::datasetOfSpecies(names, 1, 2);
 }
 
 Tree readTreeText(const std::string& text, const Dataset& data) {

@@ -1,24 +1,13 @@
 #include "driver/base_warning.h"
 
+#include "support/test_data.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
 
 namespace vorlan {
 namespace {
-
-// ((0 1) (2 3)): root 4 with children 5 and 6.
-Tree fourSpeciesTree() {
-    Tree tree;
-    tree.terminalCount = 4;
-    tree.nodeCount = 7;
-    tree.internalCount = 3;
-    tree.parent = {5, 5, 6, 6, -1, 4, 4};
-    tree.firstChild = {kNoChild, kNoChild, kNoChild, kNoChild, 5, 0, 2};
-    tree.nextSibling = {1, kNoChild, 3, kNoChild, kNoChild, 6, kNoChild};
-    tree.nodeOrder = {5, 6, 4};
-    return tree;
-}
 
 TEST(BaseOfTreeWarning, OnlyWhenTheOtherChildOfTheRootHasMoreThanOneKind) {
     const std::string warning =
@@ -36,9 +25,9 @@ TEST(BaseOfTreeWarning, OnlyWhenTheOtherChildOfTheRootHasMoreThanOneKind) {
         {5, 2, 1, false}, // only the root side is ambiguous, and the root follows it
         {6, 2, 1, true},
     };
-    const Tree tree = fourSpeciesTree();
+    const Tree tree = testing::treeFromParents(4, {5, 5, 6, 6, -1, 4, 4}); // ((0 1) (2 3))
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.rootSide << " " << c.kindsOn5 << " " << c.kindsOn6);
+        SCOPED_TRACE(::testing::Message() << c.rootSide << " " << c.kindsOn5 << " " << c.kindsOn6);
         std::vector<std::array<int, 6>> kinds(7, {1, 0, 0, 0, 0, 1});
         kinds[5][5] = c.kindsOn5;
         kinds[6][5] = c.kindsOn6;

@@ -45,7 +45,7 @@ TEST(TrajectoryDrawing, DrawsThreeSpeciesOnTenStages) {
     AncestralReconstruction reconstruction = emptyReconstruction(5, 10, 1);
     place(reconstruction, {{0, 10}, {2, 10}, {0, 8}, {2, 10}, {0, 10}});
     std::ostringstream svg;
-    writeTrajectoryDrawing(svg, reconstruction, datasetWithSpecies({"A", "Bb", "Cc"}, 1, 2),
+    writeTrajectoryDrawing(svg, reconstruction, datasetOfSpecies({"A", "Bb", "Cc"}, 1, 2),
                            threeSpeciesTree());
     EXPECT_EQ(svg.str(), readFixture("three_species_traj.svg"));
     EXPECT_TRUE(isWellFormedXml(svg.str()));
@@ -59,7 +59,7 @@ TEST(TrajectoryDrawing, MarginFollowsLongestNameAndNamesAreEscaped) {
     reconstruction.nodeToTnt = fourSpeciesNodeToTnt();
     place(reconstruction, {{0, 8}, {0, 8}, {0, 8}, {1, 8}, {0, 8}, {0, 8}, {0, 8}});
     std::ostringstream svg;
-    writeTrajectoryDrawing(svg, reconstruction, datasetWithSpecies({"A&B<C>", "Dolphinus", "x", "y"}, 1, 2),
+    writeTrajectoryDrawing(svg, reconstruction, datasetOfSpecies({"A&B<C>", "Dolphinus", "x", "y"}, 1, 2),
                            fourSpeciesTree());
     const std::string text = svg.str();
     EXPECT_TRUE(isWellFormedXml(text));

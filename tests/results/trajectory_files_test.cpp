@@ -52,7 +52,7 @@ TEST(TrajectoryFiles, WritesEveryCoveredStageOfEveryNode) {
         },
         6);
     markMissing(reconstruction.nodeStage(2, 1));
-    const Dataset data = datasetWithSpecies({"A", "B", "C", "D"}, 1, 2);
+    const Dataset data = datasetOfSpecies({"A", "B", "C", "D"}, 1, 2);
     std::ostringstream tps;
     std::ostringstream info;
     writeTrajectoryFiles(tps, info, reconstruction, data, fourSpeciesTree());
@@ -91,7 +91,7 @@ TEST(TrajectoryFiles, ThreeDimensionalRecordsCarryZ) {
     reconstruction.nodeStage(0, 7)[1] = {-4.0, 5.25, 6.0};
     std::ostringstream tps;
     std::ostringstream info;
-    writeTrajectoryFiles(tps, info, reconstruction, datasetWithSpecies({"A", "B", "C", "D"}, 2, 3),
+    writeTrajectoryFiles(tps, info, reconstruction, datasetOfSpecies({"A", "B", "C", "D"}, 2, 3),
                          fourSpeciesTree());
     EXPECT_EQ(tps.str(),
               "LM3=2\n1.000000 2.000000 3.000000\n-4.000000 5.250000 6.000000\nID=A/Stg_7_Offset\n");

@@ -4,6 +4,7 @@
 #include "data/dataset.h"
 #include "data/tree.h"
 #include "results/reconstruction.h"
+#include "support/test_data.h"
 
 #include <string>
 #include <vector>
@@ -28,20 +29,6 @@ inline Tree fourSpeciesTree() {
 // is its node 5 and ((B C) D) its node 6.
 inline std::vector<int> fourSpeciesNodeToTnt() {
     return {0, 1, 2, 3, 4, 6, 5};
-}
-
-inline Dataset datasetWithSpecies(const std::vector<std::string>& names, int landmarkCount,
-                                  int dimensionCount) {
-    Dataset data;
-    data.landmarkCount = landmarkCount;
-    data.dimensionCount = dimensionCount;
-    for (const std::string& name : names) {
-        Species species;
-        species.name = name;
-        species.id = data.speciesCount();
-        data.species.push_back(species);
-    }
-    return data;
 }
 
 // A reconstruction of `nodeCount` nodes on `alignedStageCount` stages, nothing covered yet.

@@ -5,6 +5,7 @@
 #include "data/dataset.h"
 #include "data/tree.h"
 #include "support/program_runner.h"
+#include "support/test_data.h"
 
 #include <filesystem>
 #include <string>
@@ -12,15 +13,8 @@
 
 namespace vorlan::testing {
 
-// A dichotomous tree from every node's parent (-1 for the root, which must be node S), with the
-// children and bottom-up order the tree reader gives.
-Tree treeFromParents(int terminalCount, const std::vector<int>& parents);
-
 // A caterpillar of S species: the root joins species 0 and the rest, each internal node one more.
 Tree caterpillarTree(int terminalCount);
-
-// Species named by `names`, no specimens, L landmarks of D dimensions.
-Dataset datasetOfSpecies(const std::vector<std::string>& names, int landmarkCount, int dimensionCount);
 
 // Adds a specimen of species `s` with its age, relative age and a shape whose every landmark is
 // (x, x + 1, x + 2); returns its index.
