@@ -1,0 +1,249 @@
+#include "smoothed_newton.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace tntlite {
+
+template <int D>
+void SmoothedNewton<D>::minimise(const LocalTree& tree, std::vector<Vec<D>>& x, double eps, double tolerance,
+                                 int maxSteps, bool freshDuals) {
+    resize(tree.size());
+    lastStep_ = 1.0;
+    if (freshDuals) {
+        for (int i = 1; i < tree.size(); ++i) {
+            const Vec<D> z = minus<D>(x[idx(i)], x[idx(tree.parent[idx(i)])]);
+            const double r = std::sqrt(dot<D>(z, z) + eps * eps);
+            dual_[idx(i)] = Vec<D>{};
+            if (r > 0.0) {
+                addTo<D>(dual_[idx(i)], z, 1.0 / r);
+            }
+        }
+    }
+    double previousSlope = -1.0;
+    for (int stepCount = 0; stepCount < maxSteps; ++stepCount) {
+        assemble(tree, x, eps);
+        const double slope = solveStep(tree);
+        if (!(slope < 0.0)) {
+            return;
+        }
+        if (!takeStep(tree, x, eps, slope) || -slope <= tolerance) {
+            return;
+        }
+        // Near the rounding floor the decrement stops falling quadratically: nothing more to gain.
+        if (-slope < 1e-20 && -slope > 0.1 * -previousSlope) {
+            return;
+        }
+        previousSlope = slope;
+    }
+}
+
+template <int D>
+void SmoothedNewton<D>::resize(int n) {
+    const auto size = static_cast<std::size_t>(n);
+    if (hessian_.size() < size) {
+        hessian_.resize(size);
+        stiffness_.resize(size);
+        inverse_.resize(size);
+        gradient_.resize(size);
+        load_.resize(size);
+        step_.resize(size);
+        dual_.resize(size);
+        length_.resize(size);
+    }
+}
+
+// The gradient at x and each branch's block of the primal-dual Newton matrix,
+// (I - (y z' + z y') / 2r) / r, which is the Hessian of r when y = z / r.
+template <int D>
+void SmoothedNewton<D>::assemble(const LocalTree& tree, const std::vector<Vec<D>>& x, double eps) {
+    const int n = tree.size();
+    for (int i = 0; i < n; ++i) {
+        gradient_[idx(i)] = Vec<D>{};
+    }
+    for (int i = 1; i < n; ++i) {
+        const int p = tree.parent[idx(i)];
+        const Vec<D> z = minus<D>(x[idx(i)], x[idx(p)]);
+        const double r = std::sqrt(dot<D>(z, z) + eps * eps);
+        length_[idx(i)] = r;
+        Mat<D>& h = hessian_[idx(i)];
+        if (r == 0.0) {
+            h = Mat<D>{};
+            continue;
+        }
+        const double inverseR = 1.0 / r;
+        addTo<D>(gradient_[idx(i)], z, inverseR);
+        addTo<D>(gradient_[idx(p)], z, -inverseR);
+        const Vec<D>& y = dual_[idx(i)];
+        for (int a = 0; a < D; ++a) {
+            for (int b = 0; b < D; ++b) {
+                const double cross = 0.5 * (y[idx(a)] * z[idx(b)] + z[idx(a)] * y[idx(b)]) * inverseR;
+                h[idx(a * D + b)] = ((a == b ? 1.0 : 0.0) - cross) * inverseR;
+            }
+        }
+    }
+}
+
+template <int D>
+void SmoothedNewton<D>::damp(Mat<D>& a) {
+    double trace = 0.0;
+    for (int i = 0; i < D; ++i) {
+        trace += a[static_cast<std::size_t>(i * D + i)];
+    }
+    const double shift = 1e-13 * trace / D + std::numeric_limits<double>::min();
+    for (int i = 0; i < D; ++i) {
+        a[static_cast<std::size_t>(i * D + i)] += shift;
+    }
+}
+
+// The Newton step by leaves-to-root elimination. A free node i with parent p passes up the series
+// combination H_i (H_i + S_i)^-1 S_i of its branch stiffness H_i and its subtree's stiffness S_i,
+// written so that a very stiff branch next to a soft subtree loses no precision. Returns g.d.
+template <int D>
+double SmoothedNewton<D>::solveStep(const LocalTree& tree) {
+    const int n = tree.size();
+    for (int i = 0; i < n; ++i) {
+        stiffness_[idx(i)] = Mat<D>{};
+        load_[idx(i)] = gradient_[idx(i)];
+        for (auto& v : load_[idx(i)]) {
+            v = -v;
+        }
+    }
+    for (int i = n - 1; i >= 1; --i) {
+        const int p = tree.parent[idx(i)];
+        const bool parentFree = !tree.fixed[idx(p)];
+        if (tree.fixed[idx(i)]) {
+            if (parentFree) {
+                for (int k = 0; k < D * D; ++k) {
+                    stiffness_[idx(p)][idx(k)] += hessian_[idx(i)][idx(k)];
+                }
+            }
+            continue;
+        }
+        Mat<D> a = stiffness_[idx(i)];
+        for (int k = 0; k < D * D; ++k) {
+            a[idx(k)] += hessian_[idx(i)][idx(k)];
+        }
+        damp(a);
+        inverse_[idx(i)] = inverse(a);
+        if (parentFree) {
+            const Mat<D> m = times<D>(hessian_[idx(i)], inverse_[idx(i)]);
+            const Mat<D> series = times<D>(m, stiffness_[idx(i)]);
+            for (int r = 0; r < D; ++r) {
+                for (int c = 0; c < D; ++c) {
+                    stiffness_[idx(p)][idx(r * D + c)] +=
+                        0.5 * (series[idx(r * D + c)] + series[idx(c * D + r)]);
+                }
+            }
+            addTo<D>(load_[idx(p)], times<D>(m, load_[idx(i)]));
+        }
+    }
+    if (tree.fixed[0]) {
+        step_[0] = Vec<D>{};
+    } else {
+        Mat<D> a = stiffness_[0];
+        damp(a);
+        step_[0] = times<D>(inverse(a), load_[0]);
+    }
+    double slope = 0.0;
+    for (int i = 1; i < n; ++i) {
+        if (tree.fixed[idx(i)]) {
+            step_[idx(i)] = Vec<D>{};
+            continue;
+        }
+        Vec<D> rhs = load_[idx(i)];
+        const int p = tree.parent[idx(i)];
+        if (!tree.fixed[idx(p)]) {
+            addTo<D>(rhs, times<D>(hessian_[idx(i)], step_[idx(p)]));
+        }
+        step_[idx(i)] = times<D>(inverse_[idx(i)], rhs);
+    }
+    for (int i = 0; i < n; ++i) {
+        if (!tree.fixed[idx(i)]) {
+            slope += dot<D>(gradient_[idx(i)], step_[idx(i)]);
+        }
+    }
+    return slope;
+}
+
+// Backtracking line search along the Newton step (Armijo rule). The change of the length is summed
+// branch by branch as (r'^2 - r^2) / (r' + r), which keeps its precision when the change is far
+// below the rounding of the length itself.
+template <int D>
+bool SmoothedNewton<D>::takeStep(const LocalTree& tree, std::vector<Vec<D>>& x, double eps, double slope) {
+    const int n = tree.size();
+    const double eps2 = eps * eps;
+    // Start from four times the last step length taken: steps cut short tend to come in runs.
+    double t = std::min(1.0, 4.0 * lastStep_);
+    for (int attempt = 0; attempt < 40; ++attempt, t *= 0.5) {
+        double change = 0.0;
+        for (int i = 1; i < n; ++i) {
+            const int p = tree.parent[idx(i)];
+            const Vec<D> z = minus<D>(x[idx(i)], x[idx(p)]);
+            Vec<D> dz{};
+            if (!tree.fixed[idx(i)]) {
+                addTo<D>(dz, step_[idx(i)], t);
+            }
+            if (!tree.fixed[idx(p)]) {
+                addTo<D>(dz, step_[idx(p)], -t);
+            }
+            Vec<D> moved = z;
+            addTo<D>(moved, dz);
+            const double before = length_[idx(i)];
+            const double after = std::sqrt(dot<D>(moved, moved) + eps2);
+            if (before + after > 0.0) {
+                Vec<D> sum = z;
+                addTo<D>(sum, moved);
+                change += dot<D>(dz, sum) / (before + after);
+            }
+        }
+        if (change <= 1e-4 * t * slope) {
+            updateDuals(tree, x, t);
+            lastStep_ = t;
+            for (int i = 0; i < n; ++i) {
+                if (!tree.fixed[idx(i)]) {
+                    addTo<D>(x[idx(i)], step_[idx(i)], t);
+                }
+            }
+            return true;
+        }
+    }
+    return false;
+}
+
+// y + dy with dy from the linearised r y = z at the step taken, kept inside the unit ball.
+template <int D>
+void SmoothedNewton<D>::updateDuals(const LocalTree& tree, const std::vector<Vec<D>>& x, double t) {
+    for (int i = 1; i < tree.size(); ++i) {
+        const double r = length_[idx(i)];
+        if (r == 0.0) {
+            continue;
+        }
+        const int p = tree.parent[idx(i)];
+        const Vec<D> z = minus<D>(x[idx(i)], x[idx(p)]);
+        Vec<D> dz{};
+        if (!tree.fixed[idx(i)]) {
+            addTo<D>(dz, step_[idx(i)], t);
+        }
+        if (!tree.fixed[idx(p)]) {
+            addTo<D>(dz, step_[idx(p)], -t);
+        }
+        Vec<D>& y = dual_[idx(i)];
+        const double along = dot<D>(z, dz) / r;
+        for (int a = 0; a < D; ++a) {
+            y[idx(a)] = (dz[idx(a)] - y[idx(a)] * along + z[idx(a)]) / r;
+        }
+        const double norm = std::sqrt(dot<D>(y, y));
+        if (norm > 1.0) {
+            for (auto& value : y) {
+                value /= norm;
+            }
+        }
+    }
+}
+
+template class SmoothedNewton<2>;
+template class SmoothedNewton<3>;
+
+} // namespace tntlite
