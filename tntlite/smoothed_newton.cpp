@@ -181,13 +181,7 @@ bool SmoothedNewton<D>::takeStep(const LocalTree& tree, std::vector<Vec<D>>& x, 
         for (int i = 1; i < n; ++i) {
             const int p = tree.parent[idx(i)];
             const Vec<D> z = minus<D>(x[idx(i)], x[idx(p)]);
-            Vec<D> dz{};
-            if (!tree.fixed[idx(i)]) {
-                addTo<D>(dz, step_[idx(i)], t);
-            }
-            if (!tree.fixed[idx(p)]) {
-                addTo<D>(dz, step_[idx(p)], -t);
-            }
+            const Vec<D> dz = branchStep(tree, i, t);
             Vec<D> moved = z;
             addTo<D>(moved, dz);
             const double before = length_[idx(i)];
@@ -212,6 +206,20 @@ bool SmoothedNewton<D>::takeStep(const LocalTree& tree, std::vector<Vec<D>>& x, 
     return false;
 }
 
+// How a step of size t changes branch i (node i minus its parent); fixed nodes do not move.
+template <int D>
+Vec<D> SmoothedNewton<D>::branchStep(const LocalTree& tree, int i, double t) const {
+    const int p = tree.parent[idx(i)];
+    Vec<D> dz{};
+    if (!tree.fixed[idx(i)]) {
+        addTo<D>(dz, step_[idx(i)], t);
+    }
+    if (!tree.fixed[idx(p)]) {
+        addTo<D>(dz, step_[idx(p)], -t);
+    }
+    return dz;
+}
+
 // y + dy with dy from the linearised r y = z at the step taken, kept inside the unit ball.
 template <int D>
 void SmoothedNewton<D>::updateDuals(const LocalTree& tree, const std::vector<Vec<D>>& x, double t) {
@@ -222,13 +230,7 @@ void SmoothedNewton<D>::updateDuals(const LocalTree& tree, const std::vector<Vec
         }
         const int p = tree.parent[idx(i)];
         const Vec<D> z = minus<D>(x[idx(i)], x[idx(p)]);
-        Vec<D> dz{};
-        if (!tree.fixed[idx(i)]) {
-            addTo<D>(dz, step_[idx(i)], t);
-        }
-        if (!tree.fixed[idx(p)]) {
-            addTo<D>(dz, step_[idx(p)], -t);
-        }
+        const Vec<D> dz = branchStep(tree, i, t);
         Vec<D>& y = dual_[idx(i)];
         const double along = dot<D>(z, dz) / r;
         for (int a = 0; a < D; ++a) {

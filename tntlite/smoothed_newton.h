@@ -29,6 +29,7 @@ class SmoothedNewton {
     double solveStep(const LocalTree& tree);
     bool takeStep(const LocalTree& tree, std::vector<Vec<D>>& x, double eps, double slope);
     void updateDuals(const LocalTree& tree, const std::vector<Vec<D>>& x, double t);
+    Vec<D> branchStep(const LocalTree& tree, int i, double t) const;
 
     std::vector<Mat<D>> hessian_, stiffness_, inverse_;
     std::vector<Vec<D>> gradient_, load_, step_, dual_;

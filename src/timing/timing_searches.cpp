@@ -49,6 +49,21 @@ void markVariantInvalid(TimingAnalysis& analysis, ChangeKind kind, int compared,
     }
 }
 
+// The cost of the variant at `position` of the compared species against every other species as
+// reference: `cost` of the transformed distance, or the invalid mark when nothing could be compared.
+template <typename Cost>
+void storeVariantCosts(TimingAnalysis& analysis, const SearchContext& context,
+                       const CategoryBounds& categories, ChangeKind kind, int compared, int position,
+                       Cost cost) {
+    for (int l = 0; l < analysis.speciesCount; ++l) {
+        if (l == compared) {
+            continue;
+        }
+        const double d = distanceToReference(context, categories, l);
+        analysis.variantCosts(kind, l, compared)[position] = d == kInvalidVariant ? kInvalidVariant : cost(d);
+    }
+}
+
 void searchSingleStretches(TimingAnalysis& analysis, SearchContext& context, ChangeKind kind) {
     const std::vector<int>& changes = singleChangeList(analysis, kind);
     const double P = analysis.stepPenalty;
@@ -62,14 +77,8 @@ void searchSingleStretches(TimingAnalysis& analysis, SearchContext& context, Cha
                 markVariantInvalid(analysis, kind, j, i);
                 continue;
             }
-            for (int l = 0; l < analysis.speciesCount; ++l) {
-                if (l == j) {
-                    continue;
-                }
-                const double d = distanceToReference(context, categories, l);
-                analysis.variantCosts(kind, l, j)[i] =
-                    d == kInvalidVariant ? kInvalidVariant : d + P + (std::abs(k) - 1) * P;
-            }
+            storeVariantCosts(analysis, context, categories, kind, j, i,
+                              [&](double d) { return d + P + (std::abs(k) - 1) * P; });
         }
     }
     symmetriseVariantCosts(analysis, kind);
@@ -105,14 +114,8 @@ void searchDoubleStretches(TimingAnalysis& analysis, SearchContext& context) {
                 markVariantInvalid(analysis, kind, j, i);
                 continue;
             }
-            for (int l = 0; l < analysis.speciesCount; ++l) {
-                if (l == j) {
-                    continue;
-                }
-                const double d = distanceToReference(context, categories, l);
-                analysis.variantCosts(kind, l, j)[i] =
-                    d == kInvalidVariant ? kInvalidVariant : (std::abs(a) + std::abs(b)) * P + d;
-            }
+            storeVariantCosts(analysis, context, categories, kind, j, i,
+                              [&](double d) { return (std::abs(a) + std::abs(b)) * P + d; });
         }
     }
     symmetriseVariantCosts(analysis, kind);
