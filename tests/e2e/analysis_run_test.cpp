@@ -22,8 +22,8 @@ using testing::readFile;
 using testing::runProgram;
 using testing::TemporaryDirectory;
 
-const std::string kData = std::string(VORLAN_TEST_DATA_DIR) + "/e2e/small2d.tps";
-const std::string kTree = std::string(VORLAN_TEST_DATA_DIR) + "/e2e/small2d.tre";
+const std::string kData = std::string(VORLAN_FIXTURES_DIR) + "/e2e/small2d.tps";
+const std::string kTree = std::string(VORLAN_FIXTURES_DIR) + "/e2e/small2d.tre";
 
 const char* const kWorkingFiles[] = {"trans.tmp",          "chg_2tnt.tmp",       "chg_2melko.tmp",
                                      "ages.tmp",           "cont.tmp",           "svg.tmp",

@@ -15,7 +15,7 @@ using namespace vorlan;
 using namespace vorlan::testing;
 
 std::string readFixture(const std::string& name) {
-    std::ifstream in(std::string(VORLAN_TEST_DATA_DIR) + "/results/" + name, std::ios::binary);
+    std::ifstream in(std::string(VORLAN_FIXTURES_DIR) + "/results/" + name, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
