@@ -2,6 +2,7 @@
 #pragma once
 
 #include "data/dataset.h"
+#include "data/random_generator.h"
 #include "data/settings.h"
 #include "data/tree.h"
 #include "results/reconstruction.h"
@@ -28,6 +29,7 @@ struct Run {
     std::vector<std::array<int, 6>> savedKindCount; // kindCount of the main analysis
     AncestralReconstruction reconstruction;
     std::vector<std::string> nodeLabels; // every node's change label, uncut
+    RandomGenerator random;              // the gapped data sets draw first, then the resampling
 };
 
 // Runs one analysis on the arguments (without the program name), writing the console output
