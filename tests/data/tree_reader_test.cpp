@@ -1,8 +1,8 @@
 #include "data/tree_reader.h"
 
+#include "common/test_data.h"
 #include "data/error_text.h"
 #include "data/tps_reader.h"
-#include "support/test_data.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "driver/base_warning.h"
 
-#include "support/test_data.h"
+#include "common/test_data.h"
 
 #include <gtest/gtest.h>
 

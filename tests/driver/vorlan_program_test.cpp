@@ -1,6 +1,6 @@
 // Runs the real vorlan program on the first steps of a run: the command line, the data file and
 // the tree file, checking the exit status, both outputs, and that nothing is written to disk.
-#include "support/program_runner.h"
+#include "common/program_runner.h"
 
 #include <gtest/gtest.h>
 

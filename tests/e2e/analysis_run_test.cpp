@@ -1,9 +1,9 @@
 // Whole runs of the real vorlan with the real tnt in a temporary folder: the result files exist
 // and read back, no working file is left behind, and the console shows the steps in order.
+#include "common/program_runner.h"
+#include "common/xml_check.h"
 #include "data/settings.h"
 #include "data/tps_reader.h"
-#include "support/program_runner.h"
-#include "support/xml_check.h"
 
 #include <gtest/gtest.h>
 

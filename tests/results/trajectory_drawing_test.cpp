@@ -1,7 +1,7 @@
 #include "results/trajectory_drawing.h"
 
+#include "common/xml_check.h"
 #include "results/writer_fixtures.h"
-#include "support/xml_check.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // Small trees, data sets and reconstructions for the result writer tests.
 #pragma once
 
+#include "common/test_data.h"
 #include "data/dataset.h"
 #include "data/tree.h"
 #include "results/reconstruction.h"
-#include "support/test_data.h"
 
 #include <string>
 #include <vector>

@@ -2,10 +2,10 @@
 // specimens, and a temporary folder to run in.
 #pragma once
 
+#include "common/program_runner.h"
+#include "common/test_data.h"
 #include "data/dataset.h"
 #include "data/tree.h"
-#include "support/program_runner.h"
-#include "support/test_data.h"
 
 #include <filesystem>
 #include <string>

@@ -1,7 +1,7 @@
 // The three runs vorlan makes, on files exactly as vorlan writes them, read back with vorlan's grammar.
+#include "common/xml_check.h"
 #include "continuous_reconstruction.h"
 #include "run_tnt.h"
-#include "support/xml_check.h"
 #include "tree_text.h"
 #include "vorlan_files.h"
 

@@ -1,4 +1,4 @@
-#include "support/test_data.h"
+#include "common/test_data.h"
 
 namespace vorlan::testing {
 

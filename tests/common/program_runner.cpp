@@ -1,4 +1,4 @@
-#include "support/program_runner.h"
+#include "common/program_runner.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "support/xml_check.h"
+#include "common/xml_check.h"
 
 #include <set>
 #include <stdexcept>
