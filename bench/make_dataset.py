@@ -11,7 +11,12 @@ Standard library only; the same seed gives the same files.
 
     make_dataset.py --species 5 --specimens 24 --landmarks 12 --dimensions 2 --seed 1 OUT
 
-writes OUT.tps (TPS records: LM=, coordinates, ID=species/number, AGE=) and OUT.tre (`tread`).
+writes OUT.tps (TPS records: LM=, coordinates, ID=species/number, AGE=), OUT.tre (`tread`) and
+OUT.timing (each species' planted onset and offset on the shared trajectory, 0 and 1 at the root).
+
+--change-rate is the chance that a branch moves the onset or the offset (half each); 0 plants no
+change. --gap-width is the width of each species' sampling gap as a fraction of its age range;
+by default each species draws its own width between 0.1 and 0.3, and 0 leaves no gap.
 """
 import argparse
 import math
@@ -44,7 +49,7 @@ def tread_text(clade):
     return "(" + " ".join(tread_text(c) for c in clade) + ")"
 
 
-def draw_timing(clade, onset, offset, rng, out):
+def draw_timing(clade, onset, offset, rate, rng, out):
     """Walks the tree from the root, moving onset or offset on some branches."""
     if isinstance(clade, str):
         out[clade] = (onset, offset)
@@ -53,11 +58,11 @@ def draw_timing(clade, onset, offset, rng, out):
         child_onset, child_offset = onset, offset
         roll = rng.random()
         step = rng.choice([-1, 1]) * 0.125 * (offset - onset)
-        if roll < 0.25:
+        if roll < 0.5 * rate:
             child_onset += step
-        elif roll < 0.5:
+        elif roll < rate:
             child_offset += step
-        draw_timing(child, child_onset, child_offset, rng, out)
+        draw_timing(child, child_onset, child_offset, rate, rng, out)
 
 
 def base_shape(landmarks, dimensions, rng):
@@ -93,15 +98,25 @@ def main():
     parser.add_argument("--landmarks", type=int, default=12)
     parser.add_argument("--dimensions", type=int, choices=[2, 3], default=2)
     parser.add_argument("--noise", type=float, default=0.01)
+    parser.add_argument("--change-rate", type=float, default=0.5,
+                        help="chance that a branch moves the onset or the offset")
+    parser.add_argument("--gap-width", type=float, default=None,
+                        help="sampling gap as a fraction of the age range (0: none)")
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("out", help="output path without extension")
     args = parser.parse_args()
+    if args.species < 4 or args.specimens < 2 or args.landmarks < 1:
+        parser.error("need at least 4 species, 2 specimens per species and 1 landmark")
+    if not 0.0 <= args.change_rate <= 1.0:
+        parser.error("--change-rate must lie between 0 and 1")
+    if args.gap_width is not None and not 0.0 <= args.gap_width <= 0.4:
+        parser.error("--gap-width must lie between 0 and 0.4")
 
     rng = random.Random(args.seed)
     names = species_names(args.species)
     tree = random_tree(names, rng)
     timing = {}
-    draw_timing(tree, 0.0, 1.0, rng, timing)
+    draw_timing(tree, 0.0, 1.0, args.change_rate, rng, timing)
     base = base_shape(args.landmarks, args.dimensions, rng)
 
     records = []
@@ -111,11 +126,11 @@ def main():
         first_age = round(rng.uniform(0.0, 20.0), 2)
         last_age = round(first_age + rng.uniform(40.0, 120.0), 2)
         gap_start = rng.uniform(0.2, 0.6)
-        gap_end = gap_start + rng.uniform(0.1, 0.3)
+        gap_end = gap_start + (rng.uniform(0.1, 0.3) if args.gap_width is None else args.gap_width)
         fractions = [0.0, 1.0]
         while len(fractions) < args.specimens:
             f = rng.random()
-            if not gap_start < f < gap_end:
+            if gap_end == gap_start or not gap_start < f < gap_end:
                 fractions.append(f)
         rng.shuffle(fractions)
         for number, f in enumerate(fractions):
@@ -135,6 +150,10 @@ def main():
             tps.write("AGE=%.4f\n" % age)
     with open(args.out + ".tre", "w", newline="\n") as tre:
         tre.write("tread\n" + tread_text(tree) + ";\n")
+    with open(args.out + ".timing", "w", newline="\n") as planted:
+        planted.write("species onset offset\n")
+        for name in names:
+            planted.write("%s %.6f %.6f\n" % ((name,) + timing[name]))
 
 
 if __name__ == "__main__":

@@ -1,0 +1,285 @@
+#!/usr/bin/env python3
+"""Runs vorlan on a ladder of generated data sets and writes the figures into bench/RESULTS.md.
+
+For every size of the ladder (species x 150 specimens x 20 landmarks, two-dimensional) it times a
+default run, a run with -y and a run with -r 100 (the last two only when this build computes
+them), several times each, and records the median wall time, CPU time (user + system of vorlan
+and the tnt runs it starts) and peak resident memory, taken from the kernel's resource usage of
+the finished child (wait4, as /usr/bin/time reads it). Then the checks of a large analysis:
+-y -r 100 against a default run on 100 species, -r 30 on all cores against one core (taskset -c 0)
+with the output files compared byte for byte, -y against a default run, a default run on
+400 species x 60 specimens, and the time to read a 100-species x 150-specimen TPS file.
+
+    bench/run_benchmarks.py              # the whole ladder, 3 runs each (long: tens of minutes)
+    bench/run_benchmarks.py --quick      # 25 and 50 species, 1 run each, -r 10: a smoke test
+    bench/run_benchmarks.py --baseline ../old/build   # also times an earlier build side by side
+
+Build vorlan in Release first (make build). The figures replace the part of RESULTS.md between
+the "measured" markers; the rest of the file (profiles, notes) is kept as it is.
+"""
+import argparse
+import hashlib
+import math
+import os
+import platform
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(HERE)
+BEGIN = "<!-- measured:begin -->"
+END = "<!-- measured:end -->"
+
+
+def dataset(work, species, specimens, landmarks=20, seed=1):
+    """Generates (once) a data set and returns the paths of its TPS and tree files."""
+    stem = os.path.join(work, "data_%d_%d_%d_%d" % (species, specimens, landmarks, seed))
+    if not os.path.exists(stem + ".tre"):
+        subprocess.run([sys.executable, os.path.join(HERE, "make_dataset.py"), "--species", str(species),
+                        "--specimens", str(specimens), "--landmarks", str(landmarks), "--seed", str(seed),
+                        stem], check=True)
+    return stem + ".tps", stem + ".tre"
+
+
+class Measure:
+    def __init__(self, wall, cpu, peak_kb, outputs):
+        self.wall = wall
+        self.cpu = cpu
+        self.peak_kb = peak_kb
+        self.outputs = outputs  # file name -> sha256 of every file the run left
+
+
+def run_once(vorlan, data, options, prefix=(), env=None):
+    """One run of vorlan in a fresh folder; returns its Measure, or raises on failure."""
+    tps, tre = data
+    folder = tempfile.mkdtemp(prefix="vorlan-bench-")
+    try:
+        command = list(prefix) + [vorlan, "-i", tps, "-t", tre, "-u", "out"] + list(options)
+        with tempfile.TemporaryFile() as out_file, tempfile.TemporaryFile() as err_file:
+            start = time.monotonic()
+            child = subprocess.Popen(command, cwd=folder, stdout=out_file, stderr=err_file, env=env)
+            # wait4 gives the resource usage of the child and of the tnt runs it waited for.
+            _, status, usage = os.wait4(child.pid, 0)
+            wall = time.monotonic() - start
+            child.returncode = os.waitstatus_to_exitcode(status)
+            if child.returncode != 0:
+                out_file.seek(0)
+                err_file.seek(0)
+                raise RuntimeError("vorlan %s failed (%d):\n%s\n%s" % (
+                    " ".join(options), child.returncode, out_file.read().decode(errors="replace"),
+                    err_file.read().decode(errors="replace")))
+        outputs = {}
+        for name in sorted(os.listdir(folder)):
+            with open(os.path.join(folder, name), "rb") as f:
+                outputs[name] = hashlib.sha256(f.read()).hexdigest()
+        return Measure(wall, usage.ru_utime + usage.ru_stime, usage.ru_maxrss, outputs)
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+class Summary:
+    def __init__(self, measures):
+        self.runs = len(measures)
+        self.wall = statistics.median(m.wall for m in measures)
+        self.cpu = statistics.median(m.cpu for m in measures)
+        self.peak_mb = statistics.median(m.peak_kb for m in measures) / 1024.0
+        self.outputs = measures[0].outputs
+
+    def cells(self):
+        return "%.3f | %.3f | %.1f" % (self.wall, self.cpu, self.peak_mb)
+
+
+def measure(vorlan, data, options, repeats, label, prefix=(), env=None):
+    measures = []
+    for i in range(repeats):
+        m = run_once(vorlan, data, options, prefix, env)
+        print("  %s run %d: %.3f s wall, %.3f s cpu, %.1f MB" % (label, i + 1, m.wall, m.cpu, m.peak_kb / 1024),
+              flush=True)
+        measures.append(m)
+    return Summary(measures)
+
+
+def computes(vorlan, data, option):
+    """Whether this build computes an analysis (earlier versions said on stderr that they did not)."""
+    tps, tre = data
+    folder = tempfile.mkdtemp(prefix="vorlan-bench-")
+    try:
+        result = subprocess.run([vorlan, "-i", tps, "-t", tre, "-u", "out"] + option, cwd=folder,
+                                capture_output=True)
+        return result.returncode == 0 and b"is not computed by this version" not in result.stderr
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+def exponent(small, large, t_small, t_large):
+    if t_small <= 0 or t_large <= 0:
+        return float("nan")
+    return math.log(t_large / t_small) / math.log(large / small)
+
+
+def machine_lines():
+    model = platform.processor() or "unknown"
+    try:
+        with open("/proc/cpuinfo") as f:
+            for line in f:
+                if line.startswith("model name"):
+                    model = line.split(":", 1)[1].strip()
+                    break
+    except OSError:
+        pass
+    cores = os.cpu_count()
+    allowed = len(os.sched_getaffinity(0))
+    load = os.getloadavg()
+    commit = subprocess.run(["git", "-C", ROOT, "rev-parse", "--short", "HEAD"], capture_output=True,
+                            text=True).stdout.strip() or "unknown"
+    return [
+        "- Machine: %s, %d cores (%d usable by this process), load average %.2f %.2f %.2f at the start"
+        % (model, cores, allowed, load[0], load[1], load[2]),
+        "- Commit %s, measured %s UTC; vorlan built in Release (make build)" % (
+            commit, time.strftime("%Y-%m-%d %H:%M", time.gmtime())),
+    ]
+
+
+def read_timing(vorlan, data, repeats):
+    """Times readDataFile on the file with the bench-only reader harness, built on request."""
+    build = os.path.dirname(os.path.dirname(vorlan))
+    harness = os.path.join(os.path.dirname(vorlan), "vorlan_read_bench")
+    if os.path.exists(os.path.join(build, "CMakeCache.txt")):
+        subprocess.run(["cmake", "--build", build, "--target", "vorlan_read_bench"], capture_output=True)
+    if not os.path.exists(harness):
+        return "the reader harness could not be built"
+    result = subprocess.run([harness, data[0], str(repeats)], capture_output=True, text=True)
+    return result.stdout.strip().replace(data[0], os.path.basename(data[0]))
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--vorlan", default=os.path.join(ROOT, "build", "bin", "vorlan"))
+    parser.add_argument("--quick", action="store_true", help="a short smoke run of the script")
+    parser.add_argument("--repeats", type=int, default=None, help="runs per measurement (default 3)")
+    parser.add_argument("--work", default=None, help="folder for the generated data sets")
+    parser.add_argument("--results", default=os.path.join(HERE, "RESULTS.md"))
+    parser.add_argument("--baseline", default=None,
+                        help="build folder of an earlier version (its bin/ holds vorlan, tnt and "
+                             "vorlan_read_bench), timed side by side with this one")
+    args = parser.parse_args()
+
+    vorlan = os.path.abspath(args.vorlan)
+    baseline = os.path.join(os.path.abspath(args.baseline), "bin", "vorlan") if args.baseline else None
+    repeats = args.repeats or (1 if args.quick else 3)
+    ladder = [25, 50] if args.quick else [25, 50, 100, 200, 400]
+    replicates = 10 if args.quick else 100
+    check_size = 50 if args.quick else 100
+    work = args.work or os.path.join(tempfile.gettempdir(), "vorlan-bench-data")
+    os.makedirs(work, exist_ok=True)
+
+    small = dataset(work, 25, 150)
+    modes = [("default", [])]
+    has_decay = computes(vorlan, small, ["-y"])
+    has_resampling = computes(vorlan, small, ["-r", "2"])
+    if has_decay:
+        modes.append(("-y", ["-y"]))
+    if has_resampling:
+        modes.append(("-r %d" % replicates, ["-r", str(replicates)]))
+
+    lines = [BEGIN, "", "## Measured figures", ""] + machine_lines()
+    lines += ["- Medians of %d run(s) each; wall and CPU time in seconds, peak resident memory in MB" % repeats,
+              "- The machine is shared with other work, so absolute times drift between runs; ratios are "
+              "measured side by side in one run of this script", ""]
+
+    ladder_results = {}
+    lines += ["### Ladder: species x 150 specimens x 20 landmarks, 2D", "",
+              "| species | run | wall (s) | CPU (s) | peak (MB) |", "|---|---|---|---|---|"]
+    for species in ladder:
+        data = dataset(work, species, 150)
+        for name, options in modes:
+            print("%d species, %s" % (species, name), flush=True)
+            summary = measure(vorlan, data, options, repeats, name)
+            ladder_results[(species, name)] = summary
+            lines.append("| %d | %s | %s |" % (species, name, summary.cells()))
+    lines.append("")
+
+    lines += ["### Growth of a default run (exponent of the time between sizes)", "",
+              "| species | wall time exponent | CPU time exponent |", "|---|---|---|"]
+    steps = list(zip(ladder, ladder[1:]))
+    if 50 in ladder and 400 in ladder:
+        steps.append((50, 400))
+    for a, b in steps:
+        first, last = ladder_results[(a, "default")], ladder_results[(b, "default")]
+        lines.append("| %d to %d | %.2f | %.2f |" % (a, b, exponent(a, b, first.wall, last.wall),
+                                                     exponent(a, b, first.cpu, last.cpu)))
+    lines.append("")
+
+    lines += ["### Checks on %d species x 150 specimens" % check_size, ""]
+    data = dataset(work, check_size, 150)
+    default = ladder_results.get((check_size, "default")) or measure(vorlan, data, [], repeats, "default")
+    lines.append("- default run: %.3f s wall, %.1f MB peak" % (default.wall, default.peak_mb))
+    if has_decay:
+        decay = ladder_results.get((check_size, "-y")) or measure(vorlan, data, ["-y"], repeats, "-y")
+        lines.append("- -y: %.3f s wall, %.1f MB peak; %.2f x the default run (target: at most 1.5 x)"
+                     % (decay.wall, decay.peak_mb, decay.wall / default.wall))
+    if has_decay and has_resampling:
+        both = measure(vorlan, data, ["-y", "-r", str(replicates)], repeats, "-y -r")
+        lines.append("- -y -r %d: %.3f s wall, %.3f s CPU, %.1f MB peak (target: under 150 MB); "
+                     "%.2f x the default run (target: at most 15 x)"
+                     % (replicates, both.wall, both.cpu, both.peak_mb, both.wall / default.wall))
+    if has_resampling:
+        count = 10 if args.quick else 30
+        all_cores = measure(vorlan, data, ["-r", str(count)], repeats, "-r %d, all cores" % count)
+        one_core = measure(vorlan, data, ["-r", str(count)], repeats, "-r %d, taskset -c 0" % count,
+                           prefix=["taskset", "-c", "0"])
+        same = "identical" if all_cores.outputs == one_core.outputs else "DIFFERENT"
+        lines.append("- -r %d: %.3f s wall on all cores, %.3f s on one core (taskset -c 0): %.2f x faster "
+                     "(target: at least 1.7 x on 2 cores); output files %s"
+                     % (count, all_cores.wall, one_core.wall, one_core.wall / all_cores.wall, same))
+    lines.append("")
+
+    wide = 100 if args.quick else 400
+    print("%d species x 60 specimens" % wide, flush=True)
+    wide_data = dataset(work, wide, 60)
+    large = measure(vorlan, wide_data, [], repeats, "default")
+    lines += ["### Default run on %d species x 60 specimens" % wide, "",
+              "- %.3f s wall, %.3f s CPU, %.1f MB peak (target: under 150 MB)"
+              % (large.wall, large.cpu, large.peak_mb), ""]
+
+    lines += ["### Reading a %d-species x 150-specimen TPS file" % check_size, "",
+              "- this build: " + read_timing(vorlan, data, 9)]
+    if args.baseline:
+        lines.append("- baseline: " + read_timing(baseline, data, 9))
+    lines.append("")
+
+    if args.baseline:
+        lines += ["### This build against the baseline build, run alternately", "",
+                  "| data | build | wall (s) | CPU (s) | peak (MB) |", "|---|---|---|---|---|"]
+        for label, sample in (("%d x 150" % check_size, data), ("%d x 60" % wide, wide_data)):
+            ours, theirs = [], []
+            for i in range(repeats):
+                ours.append(run_once(vorlan, sample, []))
+                theirs.append(run_once(baseline, sample, []))
+            for build, measures in (("this", ours), ("baseline", theirs)):
+                lines.append("| %s | %s | %s |" % (label, build, Summary(measures).cells()))
+        lines.append("")
+    lines.append(END)
+
+    write_results(args.results, lines)
+    print("\n".join(lines))
+
+
+def write_results(path, lines):
+    text = open(path).read() if os.path.exists(path) else "# Benchmarks\n\n" + BEGIN + "\n" + END + "\n"
+    if BEGIN in text and END in text:
+        head = text[:text.index(BEGIN)]
+        tail = text[text.index(END) + len(END):]
+        text = head + "\n".join(lines) + tail
+    else:
+        text = text.rstrip("\n") + "\n\n" + "\n".join(lines) + "\n"
+    with open(path, "w") as f:
+        f.write(text)
+
+
+if __name__ == "__main__":
+    main()
