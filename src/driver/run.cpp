@@ -69,8 +69,8 @@ void compareOntogenies(Run& run, std::ostream& out) {
 // labels of the changes.
 void runAncestralAnalysis(Run& run, const TntLocation& tnt, std::ostream& out, std::ostream& err) {
     reconstructTimingChanges(run.timing, run.tree);
-    run.reconstruction =
-        reconstructTrajectories(run.data, run.tree, run.settings, run.timing.branchChange, tnt, out, err);
+    run.reconstruction = reconstructTrajectories(run.data, run.tree, run.settings, run.timing.branchChange,
+                                                 tnt, run.files, out, err);
     run.nodeLabels = writeChangeLabels(run.tree, run.timing.branchChange, run.reconstruction);
     run.savedKindCount = run.timing.kindCount;
 }
@@ -96,15 +96,16 @@ void noteOptionsNotComputed(const RunSettings& settings, std::ostream& err) {
     err.flush();
 }
 
-void drawTrees(const Run& run, const TntLocation& tnt, std::ostream& out, std::ostream& err) {
+void drawTrees(Run& run, const TntLocation& tnt, std::ostream& out, std::ostream& err) {
     const BranchSupport support; // decay values and resampling support are not computed yet
     writeTreeDrawings(run.tree, run.reconstruction, run.timing.branchChange, run.nodeLabels, support,
-                      run.settings, tnt, out, err);
+                      run.settings, tnt, run.files, out, err);
 }
 
 } // namespace
 
 int runVorlan(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
+    Run run;
     try {
         const CommandLine commandLine = parseCommandLine(arguments, inputFileOpens);
         if (commandLine.showUsage) {
@@ -112,7 +113,6 @@ int runVorlan(const std::vector<std::string>& arguments, std::ostream& out, std:
             out.flush();
             return 0;
         }
-        Run run;
         run.settings = commandLine.settings;
         noteOptionsNotComputed(run.settings, err);
         readData(run);
@@ -132,11 +132,13 @@ int runVorlan(const std::vector<std::string>& arguments, std::ostream& out, std:
         out.flush();
         return 0;
     } catch (const RunError& error) {
+        removeRunFiles(run.files);
         std::ostream& stream = error.stream() == RunError::Stream::Error ? err : out;
         stream << error.what();
         stream.flush();
         return 1;
     } catch (const std::bad_alloc&) {
+        removeRunFiles(run.files);
         // The tables of a run are sized from the data: a data set too large for this machine.
         printText(out, "\nError. No enough RAM memory");
         out.flush();

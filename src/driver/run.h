@@ -2,6 +2,7 @@
 #pragma once
 
 #include "data/dataset.h"
+#include "data/output_files.h"
 #include "data/random_generator.h"
 #include "data/settings.h"
 #include "data/tree.h"
@@ -30,11 +31,13 @@ struct Run {
     AncestralReconstruction reconstruction;
     std::vector<std::string> nodeLabels; // every node's change label, uncut
     RandomGenerator random;              // the gapped data sets draw first, then the resampling
+    RunFiles files;                      // every file this run wrote: taken back when it fails
 };
 
 // Runs one analysis on the arguments (without the program name), writing the console output
 // to `out` and the wrong-argument message to `err`. Returns the exit status: 0 after a
-// complete run or the usage text, 1 after an error that ends the run.
+// complete run or the usage text, 1 after an error that ends the run; such a run leaves none of
+// the files it wrote.
 int runVorlan(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);
 
 // runVorlan on the process arguments, standard output and standard error.

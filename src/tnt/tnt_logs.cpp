@@ -142,6 +142,14 @@ bool containsTotal(const std::string& line) {
 
 } // namespace
 
+std::ifstream openTntLog(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        throw RunError(formatText("\nError. TNT log \"%s\" not found", path.c_str()));
+    }
+    return in;
+}
+
 void readTntNodeNumbers(std::istream& in, const std::string& source, const Tree& tree,
                         AncestralReconstruction& r) {
     r.tntToNode.assign(at(tree.nodeCount), -1);

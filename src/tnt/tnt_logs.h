@@ -9,11 +9,15 @@
 #include "data/tree.h"
 #include "results/reconstruction.h"
 
+#include <fstream>
 #include <istream>
 #include <ostream>
 #include <string>
 
 namespace vorlan {
+
+// Opens a log that TNT was asked to write; a RunError naming it when it is not there.
+std::ifstream openTntLog(const std::string& path);
 
 // Fills tntToNode and nodeToTnt: the identity on the terminals, then one line per internal node,
 // the root's first ("root root"), then "tag tnt-number" where the tag starts with our number.

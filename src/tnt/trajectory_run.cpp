@@ -1,6 +1,7 @@
 #include "tnt/trajectory_run.h"
 
 #include "data/errors.h"
+#include "data/output_files.h"
 #include "data/text_format.h"
 #include "results/trajectory_drawing.h"
 #include "results/trajectory_files.h"
@@ -8,7 +9,6 @@
 #include "tnt/placement.h"
 #include "tnt/tnt_logs.h"
 #include "tnt/tnt_scripts.h"
-#include "tnt/work_files.h"
 
 #include <string>
 #include <vector>
@@ -18,9 +18,10 @@ namespace vorlan {
 namespace {
 
 // Logs left by an earlier run must not pass for this run's: they are removed before TNT starts,
-// so a TNT that writes nothing is seen as such.
-void removeStaleLogs(const std::vector<std::string>& logs) {
+// so a TNT that writes nothing is seen as such. They are this run's files from then on.
+void removeStaleLogs(RunFiles& files, const std::vector<std::string>& logs) {
     for (const std::string& log : logs) {
+        recordRunFile(files, log);
         removeWorkFile(log);
     }
 }
@@ -48,12 +49,12 @@ ConfigurationTable speciesStageMeans(const Dataset& data, int alignedStageCount)
     return speciesStages;
 }
 
-void writeLandmarkFiles(const std::string& dataFile, const Dataset& data, const Tree& tree,
+void writeLandmarkFiles(RunFiles& files, const std::string& dataFile, const Dataset& data, const Tree& tree,
                         const ConfigurationTable& speciesStages, int alignedStageCount) {
-    ResultFile matrix(dataFile);
+    ResultFile matrix(files, dataFile);
     writeTntLandmarkData(matrix.stream(), data, speciesStages, alignedStageCount);
     matrix.commit();
-    WorkFile script(kLandmarkScriptFile);
+    WorkFile script(files, kLandmarkScriptFile);
     writeTntLandmarkScript(script.stream(), tree);
     script.close();
 }
@@ -70,13 +71,14 @@ bool readLandmarkRun(const Dataset& data, const Tree& tree, const ConfigurationT
                               reconstruction.alignedStageCount, reconstruction, console);
 }
 
-void reconstructAges(Dataset& data, const Tree& tree, AncestralReconstruction& reconstruction,
-                     const TntLocation& tnt, std::ostream& console, std::ostream& errors) {
+void reconstructAges(RunFiles& files, Dataset& data, const Tree& tree,
+                     AncestralReconstruction& reconstruction, const TntLocation& tnt, std::ostream& console,
+                     std::ostream& errors) {
     computeEndAges(data, reconstruction);
-    WorkFile script(kAgesScriptFile);
+    WorkFile script(files, kAgesScriptFile);
     writeTntAgesScript(script.stream(), data, tree);
     script.close();
-    removeStaleLogs({kAgesLogFile});
+    removeStaleLogs(files, {kAgesLogFile});
     const bool started = runAnalysisTnt(tnt, {kAgesScriptFile, kAgesScriptFile}, console, errors);
     removeWorkFile(kAgesScriptFile);
     if (!started) {
@@ -89,19 +91,19 @@ void reconstructAges(Dataset& data, const Tree& tree, AncestralReconstruction& r
     removeWorkFile(kAgesLogFile);
 }
 
-void writeTrajectoryDrawingFile(const std::string& outputPrefix,
+void writeTrajectoryDrawingFile(RunFiles& files, const std::string& outputPrefix,
                                 const AncestralReconstruction& reconstruction, const Dataset& data,
                                 const Tree& tree) {
-    ResultFile svg(outputPrefix + "_traj.svg");
+    ResultFile svg(files, outputPrefix + "_traj.svg");
     writeTrajectoryDrawing(svg.stream(), reconstruction, data, tree);
     svg.commit();
 }
 
-void writeTrajectoryResultFiles(const std::string& outputPrefix,
+void writeTrajectoryResultFiles(RunFiles& files, const std::string& outputPrefix,
                                 const AncestralReconstruction& reconstruction, const Dataset& data,
                                 const Tree& tree) {
-    ResultFile tps(outputPrefix + "_trajectories.tps");
-    ResultFile info(outputPrefix + "_info.txt");
+    ResultFile tps(files, outputPrefix + "_trajectories.tps");
+    ResultFile info(files, outputPrefix + "_info.txt");
     writeTrajectoryFiles(tps.stream(), info.stream(), reconstruction, data, tree);
     tps.close();
     info.close();
@@ -113,7 +115,8 @@ void writeTrajectoryResultFiles(const std::string& outputPrefix,
 
 AncestralReconstruction reconstructTrajectories(Dataset& data, const Tree& tree, const RunSettings& settings,
                                                 const BranchChanges& branchChange, const TntLocation& tnt,
-                                                std::ostream& console, std::ostream& errors) {
+                                                RunFiles& files, std::ostream& console,
+                                                std::ostream& errors) {
     AncestralReconstruction reconstruction;
     const int alignedStageCount =
         static_cast<int>(placeOntogenies(tree, branchChange, kAnalysisStageCount, reconstruction));
@@ -123,8 +126,8 @@ AncestralReconstruction reconstructTrajectories(Dataset& data, const Tree& tree,
     const ConfigurationTable speciesStages = speciesStageMeans(data, alignedStageCount);
 
     const std::string dataFile = landmarkDataFileName(settings.outputPrefix);
-    writeLandmarkFiles(dataFile, data, tree, speciesStages, alignedStageCount);
-    removeStaleLogs({kNodeNumberLogFile, kLandmarkLogFile});
+    writeLandmarkFiles(files, dataFile, data, tree, speciesStages, alignedStageCount);
+    removeStaleLogs(files, {kNodeNumberLogFile, kLandmarkLogFile});
     if (!runAnalysisTnt(tnt, {dataFile, kLandmarkScriptFile}, console, errors)) {
         removeWorkFile(kLandmarkScriptFile);
         stopWithoutTnt();
@@ -138,9 +141,9 @@ AncestralReconstruction reconstructTrajectories(Dataset& data, const Tree& tree,
     removeWorkFile(kLandmarkScriptFile);
     removeWorkFile(kLandmarkLogFile);
 
-    writeTrajectoryDrawingFile(settings.outputPrefix, reconstruction, data, tree);
-    reconstructAges(data, tree, reconstruction, tnt, console, errors);
-    writeTrajectoryResultFiles(settings.outputPrefix, reconstruction, data, tree);
+    writeTrajectoryDrawingFile(files, settings.outputPrefix, reconstruction, data, tree);
+    reconstructAges(files, data, tree, reconstruction, tnt, console, errors);
+    writeTrajectoryResultFiles(files, settings.outputPrefix, reconstruction, data, tree);
 
     // With -d (settings.disparityOutput), the disparity table and the onset and offset change
     // reports belong here, after the trajectory files and before the closing rule.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "data/dataset.h"
+#include "data/output_files.h"
 #include "data/settings.h"
 #include "data/tree.h"
 #include "results/reconstruction.h"
@@ -18,9 +19,10 @@ namespace vorlan {
 // script, and writes the trajectory TPS file and the info table. When the landmark log holds a
 // truncated block, "\nLa cagamos Tordix" is printed and the placement alone is returned, with no
 // result file of the later steps. TNT that cannot be started, and logs that are missing or do not
-// scan, end the run with a RunError. `errors` receives the texts of a TNT that cannot be started.
+// scan, end the run with a RunError. `errors` receives the texts of a TNT that cannot be started;
+// every file written or asked of TNT is recorded in `files`.
 AncestralReconstruction reconstructTrajectories(Dataset& data, const Tree& tree, const RunSettings& settings,
                                                 const BranchChanges& branchChange, const TntLocation& tnt,
-                                                std::ostream& console, std::ostream& errors);
+                                                RunFiles& files, std::ostream& console, std::ostream& errors);
 
 } // namespace vorlan

@@ -1,7 +1,7 @@
 #include "tnt/tree_drawings.h"
 
+#include "data/output_files.h"
 #include "tnt/tnt_scripts.h"
-#include "tnt/work_files.h"
 
 #include <string>
 #include <utility>
@@ -34,6 +34,7 @@ struct DrawingRun {
     const BranchSupport& support;
     const RunSettings& settings;
     const TntLocation& tnt;
+    RunFiles& files;
     std::ostream& console;
     std::ostream& errors;
 };
@@ -43,7 +44,7 @@ void writeTagsFile(const DrawingRun& run, const std::string& path, const std::ve
     const std::vector<std::string> colours =
         buildColourCodes(run.reconstruction, side, run.settings.blackIntermediate);
     const std::vector<std::string> cutLabels = cutNodeLabels(labels, side);
-    WorkFile tags(path);
+    WorkFile tags(run.files, path);
     writeTaggedTree(tags.stream(), run.tree, run.reconstruction, colours, cutLabels, run.branchChange, side,
                     run.support);
     tags.close();
@@ -52,9 +53,10 @@ void writeTagsFile(const DrawingRun& run, const std::string& path, const std::ve
 void drawTreeWithTnt(const DrawingRun& run, const std::string& tagsFile, int side) {
     const std::string svgName =
         run.settings.outputPrefix + (side == kOnsetSide ? "_onset_tree.svg" : "_offset_tree.svg");
-    WorkFile script(kDrawingScriptFile);
+    WorkFile script(run.files, kDrawingScriptFile);
     script.stream() << treeDrawingScript(svgName, side);
     script.close();
+    recordRunFile(run.files, svgName);
     run.console.flush();
     runTnt(run.tnt, {landmarkDataFileName(run.settings.outputPrefix), tagsFile, kDrawingScriptFile},
            run.errors);
@@ -75,8 +77,8 @@ void drawSide(const DrawingRun& run, const std::vector<std::string>& labels, int
 void writeTreeDrawings(const Tree& tree, const AncestralReconstruction& reconstruction,
                        const BranchChanges& branchChange, const std::vector<std::string>& labels,
                        const BranchSupport& support, const RunSettings& settings, const TntLocation& tnt,
-                       std::ostream& console, std::ostream& errors) {
-    const DrawingRun run{tree, reconstruction, branchChange, support, settings, tnt, console, errors};
+                       RunFiles& files, std::ostream& console, std::ostream& errors) {
+    const DrawingRun run{tree, reconstruction, branchChange, support, settings, tnt, files, console, errors};
     if (!settings.offsetTreeOnly) {
         drawSide(run, labels, kOnsetSide);
     }

@@ -3,6 +3,7 @@
 // landmark data file, and both files deleted again.
 #pragma once
 
+#include "data/output_files.h"
 #include "data/settings.h"
 #include "data/tree.h"
 #include "results/reconstruction.h"
@@ -21,6 +22,6 @@ namespace vorlan {
 void writeTreeDrawings(const Tree& tree, const AncestralReconstruction& reconstruction,
                        const BranchChanges& branchChange, const std::vector<std::string>& labels,
                        const BranchSupport& support, const RunSettings& settings, const TntLocation& tnt,
-                       std::ostream& console, std::ostream& errors);
+                       RunFiles& files, std::ostream& console, std::ostream& errors);
 
 } // namespace vorlan

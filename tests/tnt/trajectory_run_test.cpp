@@ -56,7 +56,7 @@ class TrajectoryRun : public ::testing::Test {
 
     AncestralReconstruction run() {
         return reconstructTrajectories(data, tree, settings, changes, {(folder.path() / "bin").string(), ""},
-                                       console, errors);
+                                       files, console, errors);
     }
     std::string runError() {
         try {
@@ -82,6 +82,7 @@ class TrajectoryRun : public ::testing::Test {
     Tree tree;
     RunSettings settings;
     BranchChanges changes;
+    RunFiles files;
     std::ostringstream console;
     std::ostringstream errors;
 };

@@ -31,8 +31,8 @@ class TreeDrawings : public ::testing::Test {
     }
 
     void draw() {
-        writeTreeDrawings(tree, r, changes, labels, support, settings, {folder.path().string(), ""}, console,
-                          errors);
+        writeTreeDrawings(tree, r, changes, labels, support, settings, {folder.path().string(), ""}, files,
+                          console, errors);
     }
     // The text TNT should be given for one side: the tagged tree, then the drawing script.
     std::string expectedCall(int side, const std::string& tags, const std::string& svg) const {
@@ -51,6 +51,7 @@ class TreeDrawings : public ::testing::Test {
     std::vector<std::string> labels;
     BranchSupport support;
     RunSettings settings;
+    RunFiles files;
     std::ostringstream console;
     std::ostringstream errors;
 };

@@ -1,8 +1,9 @@
-#include "tnt/work_files.h"
+#include "data/output_files.h"
 
 #include "data/errors.h"
 #include "data/text_format.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -20,15 +21,22 @@ RunError notWritten(const std::string& path) {
 
 } // namespace
 
-std::ifstream openTntLog(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        throw RunError(formatText("\nError. TNT log \"%s\" not found", path.c_str()));
+void recordRunFile(RunFiles& files, const std::string& path) {
+    if (std::find(files.paths.begin(), files.paths.end(), path) == files.paths.end()) {
+        files.paths.push_back(path);
     }
-    return in;
 }
 
-WorkFile::WorkFile(std::string path) : path_(std::move(path)), out_(path_) {
+void removeRunFiles(RunFiles& files) {
+    for (const std::string& path : files.paths) {
+        removeWorkFile(path);
+    }
+    files.paths.clear();
+}
+
+WorkFile::WorkFile(RunFiles& files, std::string path) : path_(std::move(path)) {
+    recordRunFile(files, path_);
+    out_.open(path_);
     if (!out_) {
         throw notCreated(path_);
     }
@@ -41,8 +49,8 @@ void WorkFile::close() {
     }
 }
 
-ResultFile::ResultFile(std::string path)
-    : path_(std::move(path)), partialPath_(path_ + ".part"), out_(partialPath_) {
+ResultFile::ResultFile(RunFiles& files, std::string path)
+    : files_(files), path_(std::move(path)), partialPath_(path_ + ".part"), out_(partialPath_) {
     if (!out_) {
         throw notCreated(path_);
     }
@@ -66,6 +74,7 @@ void ResultFile::close() {
 
 void ResultFile::commit() {
     close();
+    recordRunFile(files_, path_);
     if (std::rename(partialPath_.c_str(), path_.c_str()) != 0) {
         throw notCreated(path_);
     }
