@@ -1,8 +1,11 @@
 #include "data/number_text.h"
 
+#include "data/errors.h"
 #include "data/line_reader.h"
+#include "data/text_format.h"
 
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -54,6 +57,31 @@ std::size_t decimalLength(std::string_view text) {
     return at;
 }
 
+// The grammar of readDecimal admits no "inf" or "nan": a value that is not finite overflowed.
+void requireInRange(std::string_view number, double value, const NumberPlace& place) {
+    if (!std::isfinite(value)) {
+        throw RunError(formatText("\nError! Value \"%s\" at line %i of %s is out of range",
+                                  std::string(number).c_str(), place.line, place.source.c_str()));
+    }
+}
+
+// Skips blanks before each number and stops at the first text that is not one.
+template <typename ReadOne>
+int readEachNumber(std::string_view text, double* values, int most, ReadOne readOne) {
+    int count = 0;
+    std::size_t at = 0;
+    while (count < most) {
+        at += static_cast<std::size_t>(skipBlanks(text.substr(at)));
+        const std::size_t length = readOne(text.substr(at), values[count]);
+        if (length == 0) {
+            break;
+        }
+        at += length;
+        ++count;
+    }
+    return count;
+}
+
 } // namespace
 
 std::size_t readDecimal(std::string_view text, double& value) {
@@ -66,18 +94,43 @@ std::size_t readDecimal(std::string_view text, double& value) {
 }
 
 int readNumbers(std::string_view text, double* values, int most) {
-    int count = 0;
-    std::size_t at = 0;
-    while (count < most) {
-        at += static_cast<std::size_t>(skipBlanks(text.substr(at)));
-        const std::size_t length = readDecimal(text.substr(at), values[count]);
-        if (length == 0) {
-            break;
-        }
-        at += length;
-        ++count;
+    return readEachNumber(text, values, most,
+                          [](std::string_view rest, double& value) { return readDecimal(rest, value); });
+}
+
+std::size_t readFiniteDecimal(std::string_view text, double& value, const NumberPlace& place) {
+    double read = value;
+    const std::size_t length = readDecimal(text, read);
+    if (length > 0) {
+        requireInRange(text.substr(0, length), read, place);
+        value = read;
     }
-    return count;
+    return length;
+}
+
+int readFiniteNumbers(std::string_view text, double* values, int most, const NumberPlace& place) {
+    return readEachNumber(text, values, most, [&place](std::string_view rest, double& value) {
+        return readFiniteDecimal(rest, value, place);
+    });
+}
+
+double readTableValue(std::string_view word, const NumberPlace& place) {
+    double value = 0.0;
+    if (word.empty() || readDecimal(word, value) != word.size()) {
+        throw RunError(formatText("\nError! Value \"%s\" at line %i of %s is not a number",
+                                  std::string(word).c_str(), place.line, place.source.c_str()));
+    }
+    requireInRange(word, value, place);
+    return value;
+}
+
+double readTableAge(std::string_view word, const NumberPlace& place) {
+    const double age = readTableValue(word, place);
+    if (age < 0.0) {
+        throw RunError(formatText("\nError! Age \"%s\" at line %i of %s is negative",
+                                  std::string(word).c_str(), place.line, place.source.c_str()));
+    }
+    return age;
 }
 
 int readInteger(std::string_view text) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace vorlan {
@@ -18,5 +19,24 @@ int readNumbers(std::string_view text, double* values, int most);
 // The integer at the start of `text` after leading blanks, as atoi reads it: 0 when there
 // is none; values beyond the range of int are held at its ends.
 int readInteger(std::string_view text);
+
+// Where a number stands in an input file, for the messages that refuse it.
+struct NumberPlace {
+    const std::string& source;
+    int line = 0;
+};
+
+// The checked forms of the readers above, used wherever a number comes from an input file: a
+// number beyond the range of a double (1e309, which would read as infinity) is refused with a
+// RunError naming the file, the line and the value.
+std::size_t readFiniteDecimal(std::string_view text, double& value, const NumberPlace& place);
+int readFiniteNumbers(std::string_view text, double* values, int most, const NumberPlace& place);
+
+// One value of a text table: the whole word must be a number within range. A word that only
+// begins with one ("0,1" written with a decimal comma, "12abc") is refused, not read in part.
+double readTableValue(std::string_view word, const NumberPlace& place);
+
+// An age of a text table: a table value that is not negative.
+double readTableAge(std::string_view word, const NumberPlace& place);
 
 } // namespace vorlan

@@ -33,13 +33,6 @@ std::vector<std::string_view> splitWords(std::string_view line) {
     }
 }
 
-// A value that is not a number counts as 0.
-double valueOf(std::string_view word) {
-    double value = 0.0;
-    readDecimal(word, value);
-    return value;
-}
-
 // The identifier runs from the first character of the line to its first blank, so a line that
 // opens with a blank has an empty identifier.
 std::string_view identifierOf(std::string_view line) {
@@ -96,20 +89,22 @@ void readTextData(std::istream& in, const std::string& sourceName, bool ageLastC
         specimen.specimenNumber = read;
         takeSpeciesName(identifier, specimen);
         // words[0] is the identifier's own value; the age comes before or after the coordinates.
+        // Values past the expected count are not read.
+        const NumberPlace place{sourceName, reader.lineNumber()};
         std::size_t next = 1;
         if (!ageLastColumn) {
-            specimen.age = valueOf(words[next++]);
+            specimen.age = readTableAge(words[next++], place);
         }
         const Configuration shape = data.shapes[data.shapes.append()];
         for (Landmark& landmark : shape) {
-            landmark.x = valueOf(words[next++]);
-            landmark.y = valueOf(words[next++]);
+            landmark.x = readTableValue(words[next++], place);
+            landmark.y = readTableValue(words[next++], place);
             if (D == 3) {
-                landmark.z = valueOf(words[next++]);
+                landmark.z = readTableValue(words[next++], place);
             }
         }
         if (ageLastColumn) {
-            specimen.age = valueOf(words[next]);
+            specimen.age = readTableAge(words[next], place);
         }
         data.specimens.push_back(std::move(specimen));
     }

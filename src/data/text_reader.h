@@ -17,7 +17,8 @@ int countTextLines(std::istream& in, const std::string& sourceName);
 
 // Reads data.configurationCount specimen lines into `data`, whose landmarkCount and
 // dimensionCount are set, and registers the species. Throws RunError on a short line, an
-// over-long identifier or fewer than four species.
+// over-long identifier, a value that is not a number or is out of range, a negative age, or
+// fewer than four species.
 void readTextData(std::istream& in, const std::string& sourceName, bool ageLastColumn, Dataset& data);
 
 } // namespace vorlan

@@ -112,6 +112,7 @@ class TpsRecordReader {
 
   private:
     int line() const { return reader_.lineNumber(); }
+    NumberPlace place() const { return {reader_.sourceName(), line()}; }
 
     void readLandmarks(int n, std::vector<Landmark>& landmarks) {
         const int L = data_.landmarkCount;
@@ -127,7 +128,7 @@ class TpsRecordReader {
                     formatText("\nError! Specimen %i has less than %i lands (line %i)", n, L, line())};
             }
             double values[3] = {0.0, 0.0, 0.0};
-            const int found = readNumbers(text_, values, D);
+            const int found = readFiniteNumbers(text_, values, D, place());
             if (D == 2 && found < 2) {
                 throw RecordFailure{
                     formatText("\nError! Specimen %i less than two coordinates for landmark %i (line %i)", n,
@@ -197,7 +198,7 @@ class TpsRecordReader {
                     "\nError while reading the Age of specimen %i. Char. \"%c\"  found (approx. line %i)", n,
                     value[0], line())};
             }
-            readDecimal(value, specimen.age);
+            readFiniteDecimal(value, specimen.age, place());
             return;
         }
     }

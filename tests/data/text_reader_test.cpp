@@ -55,15 +55,57 @@ TEST(TextReader, ReadsAgeFirstOrLast) {
     EXPECT_EQ(ageLast.shapes[0][1].y, 0.3);
 }
 
-TEST(TextReader, ReadsThreeDimensionsAndNonNumbersAsZero) {
+TEST(TextReader, ReadsThreeDimensionsAndIgnoresValuesPastTheExpectedOnes) {
     const std::string content =
-        "h\nA1 7 1 2 3 x 5,5 6e1 extra\nB1 1 0 0 0 0 0 0\nC1 1 0 0 0 0 0 0\nD1 1 0 0 0 0 0 0\n";
+        "h\nA1 7 1 2 3 -4 +5.5 6e1 extra 0,1\nB1 1 0 0 0 0 0 0\nC1 1 0 0 0 0 0 0\nD1 1 0 0 0 0 0 0\n";
     const Dataset data = readText(content, textSettings(2, 3));
     EXPECT_EQ(data.dimensionCount, 3);
     EXPECT_EQ(data.shapes[0][0].z, 3.0);
-    EXPECT_EQ(data.shapes[0][1].x, 0.0);
-    EXPECT_EQ(data.shapes[0][1].y, 5.0);
+    EXPECT_EQ(data.shapes[0][1].x, -4.0);
+    EXPECT_EQ(data.shapes[0][1].y, 5.5);
     EXPECT_EQ(data.shapes[0][1].z, 60.0);
+}
+
+// A value read in part would be a wrong number: decimal commas, units and words are refused
+// wherever an age or a coordinate is read, and so are values out of range and negative ages.
+TEST(TextReader, RefusesValuesThatCannotBeRight) {
+    struct Case {
+        const char* name;
+        std::string line;
+        bool ageLast;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"decimal comma in a coordinate", "A1 1 0,1 0 0 0", false,
+         "\nError! Value \"0,1\" at line 2 of test.txt is not a number"},
+        {"decimal comma in the age", "A1 12,5 0 0 0 0", false,
+         "\nError! Value \"12,5\" at line 2 of test.txt is not a number"},
+        {"decimal comma in the last age", "A1 0 0 0 0 3,25", true,
+         "\nError! Value \"3,25\" at line 2 of test.txt is not a number"},
+        {"a word", "A1 1 0 0 x 0", false, "\nError! Value \"x\" at line 2 of test.txt is not a number"},
+        {"a unit after the number", "A1 1 0 0 0 2mm", false,
+         "\nError! Value \"2mm\" at line 2 of test.txt is not a number"},
+        {"missing-value mark", "A1 1 0 ? 0 0", false,
+         "\nError! Value \"?\" at line 2 of test.txt is not a number"},
+        {"nan", "A1 1 nan 0 0 0", false, "\nError! Value \"nan\" at line 2 of test.txt is not a number"},
+        {"inf", "A1 1 0 0 0 -inf", false, "\nError! Value \"-inf\" at line 2 of test.txt is not a number"},
+        {"coordinate out of range", "A1 1 0 0 1e309 0", false,
+         "\nError! Value \"1e309\" at line 2 of test.txt is out of range"},
+        {"age out of range", "A1 1e309 0 0 0 0", false,
+         "\nError! Value \"1e309\" at line 2 of test.txt is out of range"},
+        {"negative age", "A1 -3 0 0 0 0", false, "\nError! Age \"-3\" at line 2 of test.txt is negative"},
+        {"negative last age", "A1 0 0 0 0 -0.5", true,
+         "\nError! Age \"-0.5\" at line 2 of test.txt is negative"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string content = kHeader + c.line + "\n" + kOthers;
+        EXPECT_EQ(errorText([&] { readText(content, textSettings(2, 2, c.ageLast)); }), c.message);
+    }
+    // The line number counts the lines read, header included, blank lines left out.
+    const std::string later = kHeader + kOthers + "\n\nE1 1 0 0 0 0,5\n";
+    EXPECT_EQ(errorText([&] { readText(later, textSettings(2, 2)); }),
+              "\nError! Value \"0,5\" at line 5 of test.txt is not a number");
 }
 
 TEST(TextReader, DerivesSpeciesNamesFromIdentifiers) {

@@ -191,11 +191,32 @@ TEST(TpsReader, ReportsEveryFormatError) {
          "\nError! Label of specimen 0 is longer than 299 characters (approx. line 4)" + kReadFailureAt4},
         {"line of 100000 characters", "LM=2\n1 2" + std::string(100000, ' ') + "x\n3 4\nID=A\nAGE=1\n",
          "\nError! Line 2 of test.tps is longer than 4999 characters"},
+        {"x overflows", "LM=2\n1e309 2\n3 4\nID=A\nAGE=1\n",
+         "\nError! Value \"1e309\" at line 2 of test.tps is out of range"},
+        {"negative y overflows", "LM=2\n1 2\n3 -2.5E+400\nID=A\nAGE=1\n",
+         "\nError! Value \"-2.5E+400\" at line 3 of test.tps is out of range"},
+        {"z overflows", "LM3=2\n1 2 3\n4 5 1e999\nID=A\nAGE=1\n",
+         "\nError! Value \"1e999\" at line 3 of test.tps is out of range"},
+        {"age overflows", "LM=2\n1 2\n3 4\nID=A\nAGE=1e309\n",
+         "\nError! Value \"1e309\" at line 5 of test.tps is out of range"},
+        {"age overflows in a later record", fourSpecies() + tpsRecord("E", "99999e999"),
+         "\nError! Value \"99999e999\" at line 25 of test.tps is out of range"},
     };
     for (const ErrorCase& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(errorText([&] { readTps(c.content); }), c.message);
     }
+}
+
+// Only values beyond the range of a double are refused: the largest double, a value that
+// underflows to zero and an unused third value that overflows are all read as before.
+TEST(TpsReader, ReadsEveryValueWithinRange) {
+    const std::string content = "LM=2\n1.7976931348623157e308 -1e-400\n3 4 1e999\nID=A\nAGE=2.5e-320\n" +
+                                tpsRecord("B", "1") + tpsRecord("C", "1") + tpsRecord("D", "1");
+    const Dataset data = readTps(content);
+    EXPECT_EQ(data.shapes[0][0].x, 1.7976931348623157e308);
+    EXPECT_EQ(data.shapes[0][0].y, 0.0);
+    EXPECT_EQ(data.specimens[0].age, 2.5e-320);
 }
 
 TEST(TpsReader, AcceptsNamesAndLabelsOf299Characters) {
