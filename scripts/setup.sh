@@ -1,0 +1,49 @@
+#!/bin/sh
+# Checks that the Debian/Ubuntu packages the build needs are installed, and installs the missing
+# ones with apt-get when run as root; otherwise prints the one command that installs them.
+#
+#   scripts/setup.sh demo    what `make demo` needs: the programs vorlan and tnt
+#   scripts/setup.sh test    that, plus what the tests and the checks of `make test` need
+#
+# Every package the project needs is listed here and nowhere else.
+set -eu
+
+# The programs: compiler, build tools, and Eigen (header-only) for the results report.
+DEMO_PACKAGES="cmake g++ make libeigen3-dev"
+# The tests and checks: GoogleTest, the formatting check, and clang for the fuzz targets.
+TEST_PACKAGES="libgtest-dev clang-format clang"
+
+case "${1:-test}" in
+demo) wanted="$DEMO_PACKAGES" ;;
+test) wanted="$DEMO_PACKAGES $TEST_PACKAGES" ;;
+*)
+    echo "usage: $0 [demo|test]" >&2
+    exit 2
+    ;;
+esac
+
+if ! command -v dpkg-query >/dev/null 2>&1; then
+    echo "setup: not a Debian-based system, packages not checked; the build needs: $wanted" >&2
+    exit 0
+fi
+
+missing=""
+for package in $wanted; do
+    status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
+    case "$status" in
+    *"ok installed") ;;
+    *) missing="$missing $package" ;;
+    esac
+done
+[ -z "$missing" ] && exit 0
+
+if [ "$(id -u)" -ne 0 ]; then
+    echo "setup: missing packages:$missing" >&2
+    echo "setup: install them with:  sudo apt-get install -y$missing" >&2
+    exit 1
+fi
+
+echo "setup: installing$missing" >&2
+# Another apt run on the machine holds the lock for a while: wait for it rather than fail.
+apt-get -o DPkg::Lock::Timeout=600 update
+DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y --no-install-recommends $missing
