@@ -19,14 +19,15 @@ using testing::TemporaryDirectory;
 TEST(DemoRun, AnalysesTheExampleToTheEnd) {
     const std::string examples = VORLAN_EXAMPLES_DIR;
     const TemporaryDirectory work;
-    const ProgramResult result = runProgram(
-        VORLAN_EXECUTABLE,
-        {"-i", examples + "/dolphins_gpa.tps", "-t", examples + "/dolphins.tre", "-u", "dolphins"},
-        work.path());
+    const ProgramResult result =
+        runProgram(VORLAN_EXECUTABLE,
+                   {"-i", examples + "/dolphins_gpa.tps", "-t", examples + "/dolphins.tre", "-u", "dolphins"},
+                   work.path());
     ASSERT_EQ(result.exitStatus, 0) << result.output << result.errorText;
     EXPECT_EQ(result.errorText, "");
-    EXPECT_NE(result.output.find("\nNumber of Specimens: 58\nNumber of landmarks: 39 in 3D\nNumber of Species: 5"),
-              std::string::npos);
+    EXPECT_NE(
+        result.output.find("\nNumber of Specimens: 58\nNumber of landmarks: 39 in 3D\nNumber of Species: 5"),
+        std::string::npos);
     EXPECT_EQ(result.output.substr(result.output.size() - 8), "\nDONE!!!");
     EXPECT_EQ(work.entries(),
               (std::vector<std::string>{"dolphins_aln.tnt", "dolphins_info.txt", "dolphins_offset_tree.svg",
