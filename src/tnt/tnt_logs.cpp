@@ -36,6 +36,11 @@ RunError unreadable(const std::string& source, int lineNumber) {
         formatText("\nError. TNT log \"%s\" could not be read at line %i", source.c_str(), lineNumber));
 }
 
+RunError notFinite(const std::string& source, int lineNumber) {
+    return RunError(formatText("\nError. TNT log \"%s\" holds a number that is not finite at line %i",
+                               source.c_str(), lineNumber));
+}
+
 // Reads the next line or fails the log as too short.
 void nextLine(LineReader& lines, std::string& line, const std::string& source) {
     if (!lines.readDataLine(line)) {
@@ -106,7 +111,7 @@ bool isInternal(const Tree& tree, int node) {
     return node >= tree.terminalCount && node < tree.nodeCount;
 }
 
-enum class NodeLine { Read, TooFewLandmarks, Unreadable };
+enum class NodeLine { Read, TooFewLandmarks, Unreadable, NotFinite };
 
 // "token x,y[,z] x,y[,z] ...": one landmark per blank-separated field after the first token.
 NodeLine parseNodeLine(const std::string& line, int dimensionCount, Configuration configuration) {
@@ -125,6 +130,9 @@ NodeLine parseNodeLine(const std::string& line, int dimensionCount, Configuratio
         }
         if (dimensionCount == 3 && (!skipPastComma(p) || !scanDouble(p, z))) {
             return NodeLine::Unreadable;
+        }
+        if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z)) {
+            return NodeLine::NotFinite;
         }
         skipNonSpace(p);
         landmark.x = x;
@@ -237,6 +245,8 @@ bool readTntLandmarkLog(std::istream& in, const std::string& source, const Datas
                 return false;
             case NodeLine::Unreadable:
                 throw unreadable(source, lines.lineNumber());
+            case NodeLine::NotFinite:
+                throw notFinite(source, lines.lineNumber());
             }
         }
     }
@@ -256,6 +266,9 @@ void readTntAges(std::istream& in, const std::string& source, const Tree& tree, 
         double offsetAge = 0.0;
         if (!scanInt(p, number) || !scanDouble(p, onsetAge) || !scanDouble(p, offsetAge)) {
             throw unreadable(source, lines.lineNumber());
+        }
+        if (!std::isfinite(onsetAge) || !std::isfinite(offsetAge)) {
+            throw notFinite(source, lines.lineNumber());
         }
         const int node = r.tntToNode[at(i)];
         r.nodeOnsetAge[at(node)] = onsetAge;

@@ -1,7 +1,8 @@
 // Reading back what TNT logged: its numbering of the internal nodes ("trans.tmp"), the landmark
 // configurations it reconstructed for them at every aligned stage ("chg_2melko.tmp") and the
-// ages it reconstructed for every node ("cont.tmp"). A log that ends early or holds a line that
-// does not scan is a RunError naming `source`.
+// ages it reconstructed for every node ("cont.tmp"). A log that ends early, holds a line that
+// does not scan or a number that is not finite (nan, inf, 1e999) is a RunError naming `source`
+// and the line.
 #pragma once
 
 #include "data/configuration.h"

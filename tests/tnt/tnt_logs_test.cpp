@@ -55,6 +55,11 @@ TEST(TntNodeNumbers, RejectsLogsThatEndEarlyOrDoNotScan) {
         {"4 4\n5_nd 6\n6_nd 6\n", "\nError. TNT log \"trans.tmp\" could not be read at line 3"},
         {"4 4\n9_nd 6\n6_nd 5\n", "\nError. TNT log \"trans.tmp\" could not be read at line 2"},
         {"4 4\n5_nd 2\n6_nd 5\n", "\nError. TNT log \"trans.tmp\" could not be read at line 2"},
+        // Node numbers are whole numbers: out of range, written as reals or as nan, they do not scan.
+        {"4 4\n5_nd 99999999999999999999\n6_nd 5\n",
+         "\nError. TNT log \"trans.tmp\" could not be read at line 2"},
+        {"4 4\n5_nd 6\n6_nd 1e999\n", "\nError. TNT log \"trans.tmp\" could not be read at line 3"},
+        {"nan nan\n5_nd 6\n6_nd 5\n", "\nError. TNT log \"trans.tmp\" could not be read at line 1"},
     };
     for (const auto& [text, message] : cases) {
         SCOPED_TRACE(text);
@@ -140,6 +145,32 @@ TEST_F(TwoSpeciesLandmarkLog, RejectsLogsThatEndEarlyOrDoNotScan) {
     }
 }
 
+// Numbers of a stage the node covers must be finite; a "nan" where a landmark should start is a
+// block with too few landmarks, as for any other text there.
+TEST_F(TwoSpeciesLandmarkLog, RejectsNumbersThatAreNotFinite) {
+    const std::string before = "TOTAL 1\n2\nTOTAL 2\n";
+    const std::string after = "\nTOTAL 3\n2 1,2 3,4\nTOTAL 4\n";
+    const std::string notFinite =
+        "\nError. TNT log \"chg_2melko.tmp\" holds a number that is not finite at line 4";
+    const std::pair<const char*, std::string> cases[] = {
+        {"2 -inf,2 3,4", notFinite},      {"2 1,2 +INF,4", notFinite},  {"2 1,nan 3,4", notFinite},
+        {"2 1,2 3,-nan(0x8)", notFinite}, {"2 1e999,2 3,4", notFinite}, {"2 1,2 3,-2.5e+309", notFinite},
+        {"2 1,2 3,infinity", notFinite},
+    };
+    for (const auto& [line, message] : cases) {
+        SCOPED_TRACE(line);
+        EXPECT_EQ(errorOf([&] { read(before + line + after); }), message);
+    }
+    EXPECT_FALSE(read(before + "2 nan,1 3,4" + after));
+    EXPECT_EQ(console.str(), "Error! Configuration 1 has less than 2 lands (line 4)"
+                             "\n Error reading tmp data at line 4 ");
+    // A line of a stage the node does not cover is passed over unread, as before.
+    EXPECT_TRUE(read("TOTAL 1\n2 nan,nan inf,inf\nTOTAL 2\n2 1,2 3,4" + after));
+    // Values that underflow are finite: they read as zero.
+    EXPECT_TRUE(read(before + "2 1e-999,2 3,4" + after));
+    EXPECT_EQ(r.nodeStage(2, 1)[0].x, 0.0);
+}
+
 TEST(TntLandmarkLog, ReadsNodeLinesInTntOrderAndThreeDimensions) {
     const Tree tree = swappedTree();
     const Dataset data = datasetOfSpecies({"A", "B", "C", "D"}, 1, 3);
@@ -170,6 +201,14 @@ TEST(TntAges, RejectsLogsThatEndEarlyOrDoNotScan) {
         {"0 1 2\n1 1 2\n", "\nError. TNT log \"cont.tmp\" ends before it is complete"},
         {"0 1 2\n1 1 2\n2 1\n3 1 2\n4 1 2\n5 1 2\n6 1 2\n",
          "\nError. TNT log \"cont.tmp\" could not be read at line 3"},
+        {"0 1 2\n1 nan 2\n2 1 2\n3 1 2\n4 1 2\n5 1 2\n6 1 2\n",
+         "\nError. TNT log \"cont.tmp\" holds a number that is not finite at line 2"},
+        {"0 1 2\n1 1 2\n2 1 2\n3 1 -inf\n4 1 2\n5 1 2\n6 1 2\n",
+         "\nError. TNT log \"cont.tmp\" holds a number that is not finite at line 4"},
+        {"0 1 2\n1 1 2\n2 1 2\n3 1 2\n4 1 2\n5 1e999 2\n6 1 2\n",
+         "\nError. TNT log \"cont.tmp\" holds a number that is not finite at line 6"},
+        {"0 1 2\n1 1 2\n2 1 2\n3 1 2\n4 1 2\n5 1 2\n6 INFINITY 2}\n",
+         "\nError. TNT log \"cont.tmp\" holds a number that is not finite at line 7"},
     };
     for (const auto& [text, message] : cases) {
         SCOPED_TRACE(text);
