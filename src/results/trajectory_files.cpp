@@ -1,7 +1,9 @@
 #include "results/trajectory_files.h"
 
+#include "data/errors.h"
 #include "data/text_format.h"
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -53,7 +55,14 @@ std::vector<StageRow> stageRowsOf(const AncestralReconstruction& reconstruction,
         } else if (k == stages.front()) {
             form = StageForm::Onset;
         }
-        rows.push_back({k, form, h * positionStep, onsetAge + h * ageStep});
+        const double age = onsetAge + h * ageStep;
+        // Ages near the largest double can step past it between the onset and the offset.
+        if (!std::isfinite(age)) {
+            throw RunError(formatText("\nError! The age of stage %i of node %i is not a finite number: the "
+                                      "ages are too large",
+                                      k, node));
+        }
+        rows.push_back({k, form, h * positionStep, age});
     }
     return rows;
 }

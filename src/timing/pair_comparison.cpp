@@ -1,10 +1,33 @@
 #include "timing/pair_comparison.h"
 
+#include "data/errors.h"
 #include "data/settings.h"
 #include "data/text_format.h"
 #include "stages/configuration_distance.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace vorlan {
+
+namespace {
+
+bool allFinite(const double* values, std::size_t count) {
+    return std::all_of(values, values + count, [](double value) { return std::isfinite(value); });
+}
+
+bool pairIsFinite(const TimingAnalysis& analysis, int reference, int compared) {
+    const ChangeLists& lists = analysis.changes;
+    return std::isfinite(analysis.pair(reference, compared).asIsDistance) &&
+           allFinite(analysis.variantCosts(ChangeKind::OffsetStretch, reference, compared),
+                     lists.offsetChanges.size()) &&
+           allFinite(analysis.variantCosts(ChangeKind::OnsetStretch, reference, compared),
+                     lists.onsetChanges.size()) &&
+           allFinite(analysis.variantCosts(ChangeKind::DoubleStretch, reference, compared),
+                     lists.doubleOnset.size());
+}
+
+} // namespace
 
 void compareAsIs(TimingAnalysis& analysis, const StageModel& stages, int dimensionCount, int reference,
                  int compared, bool endpointsOnly) {
@@ -65,6 +88,27 @@ double computeStepPenalty(const StageModel& stages, int dimensionCount, int pena
     const double meanStep = sum / S;
     const double basePenalty = meanStep / (3 * K);
     return penaltyFactor * basePenalty;
+}
+
+void requireFiniteStepPenalty(double stepPenalty) {
+    if (!std::isfinite(stepPenalty)) {
+        throw RunError("\nError! The step penalty is not a finite number: the coordinates are too large "
+                       "for the distances between stage shapes");
+    }
+}
+
+void requireFiniteComparisons(const TimingAnalysis& analysis, const Dataset& data) {
+    const int S = analysis.speciesCount;
+    for (int i = 0; i < S; ++i) {
+        for (int j = 0; j < S; ++j) {
+            if (j != i && !pairIsFinite(analysis, i, j)) {
+                throw RunError(formatText("\nError! The distance between the ontogenies of %s and %s is not "
+                                          "a finite number: the coordinates are too large",
+                                          data.species[static_cast<std::size_t>(i)].name.c_str(),
+                                          data.species[static_cast<std::size_t>(j)].name.c_str()));
+            }
+        }
+    }
 }
 
 void printStepPenalty(std::ostream& out, double stepPenalty, int penaltyFactor) {

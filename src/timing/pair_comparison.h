@@ -2,6 +2,7 @@
 // that every stage of change in developmental timing costs.
 #pragma once
 
+#include "data/dataset.h"
 #include "stages/stage_model.h"
 #include "timing/timing_analysis.h"
 
@@ -25,6 +26,12 @@ double meanStageStep(const StageModel& stages, int dimensionCount, int species, 
 // P = penaltyFactor x (mean over the species of meanStageStep) / (3 K).
 double computeStepPenalty(const StageModel& stages, int dimensionCount, int penaltyFactor,
                           bool endpointsOnly);
+
+// Coordinates near the largest double are finite, but the distances between them overflow: a
+// step penalty, an as-is distance or a variant cost that is not a finite number ends the run
+// with a message instead of reaching the choices and the results as inf or nan.
+void requireFiniteStepPenalty(double stepPenalty);
+void requireFiniteComparisons(const TimingAnalysis& analysis, const Dataset& data);
 
 // "\nPenalty:%f" with P, except in the original frame of comparison.
 void printStepPenalty(std::ostream& out, double stepPenalty, int penaltyFactor);

@@ -16,6 +16,7 @@ void setUpTimingAnalysis(TimingAnalysis& analysis, const Dataset& data, const St
     preparePairTable(analysis, stages.speciesCount, stages.stageCount);
     analysis.stepPenalty =
         computeStepPenalty(stages, data.dimensionCount, settings.penaltyFactor, settings.endpointsOnly);
+    requireFiniteStepPenalty(analysis.stepPenalty);
     analysis.savedStepPenalty = analysis.stepPenalty;
 }
 
@@ -31,6 +32,7 @@ void searchAndChooseChanges(TimingAnalysis& analysis, const Dataset& data, const
     preparePairTable(analysis, stages.speciesCount, stages.stageCount);
     compareAllPairsAsIs(analysis, stages, data.dimensionCount, endpointsOnly);
     runTransformations(analysis, data, stages, endpointsOnly);
+    requireFiniteComparisons(analysis, data);
     chooseChanges(analysis);
     repairTriangles(analysis);
 }

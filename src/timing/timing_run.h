@@ -12,7 +12,8 @@
 namespace vorlan {
 
 // Sizes the pair table and computes the step penalty into stepPenalty and savedStepPenalty, so
-// that a caller can print the penalty line (printStepPenalty) before the long searches.
+// that a caller can print the penalty line (printStepPenalty) before the long searches. A penalty
+// that is not a finite number is a RunError.
 void setUpTimingAnalysis(TimingAnalysis& analysis, const Dataset& data, const StageModel& stages,
                          const RunSettings& settings);
 
@@ -23,7 +24,8 @@ void runTimingSearches(TimingAnalysis& analysis, const Dataset& data, const Stag
                        const Tree& tree, const RunSettings& settings);
 
 // The same with the step penalty already set in `analysis` (the decay analysis raises it step by
-// step): comparisons, searches, choice and repair.
+// step): comparisons, searches, choice and repair. A distance or cost that is not a finite
+// number is a RunError naming the two species.
 void searchAndChooseChanges(TimingAnalysis& analysis, const Dataset& data, const StageModel& stages,
                             bool endpointsOnly);
 

@@ -1,5 +1,8 @@
 #include "tnt/placement.h"
 
+#include "data/errors.h"
+#include "data/text_format.h"
+
 #include <cmath>
 #include <cstddef>
 
@@ -175,6 +178,12 @@ void computeEndAges(Dataset& data, const AncestralReconstruction& r) {
         // species without specimens from dividing by zero.
         species.meanAgeAtOnset = onsetCount > 0 ? onsetSum / onsetCount : 0.0;
         species.meanAgeAtOffset = offsetCount > 0 ? offsetSum / offsetCount : 0.0;
+        // Ages near the largest double are read, but their sum overflows.
+        if (!std::isfinite(species.meanAgeAtOnset) || !std::isfinite(species.meanAgeAtOffset)) {
+            throw RunError(formatText("\nError! The mean age of species %s at its onset or offset is not a "
+                                      "finite number: the ages are too large",
+                                      species.name.c_str()));
+        }
     }
 }
 

@@ -36,7 +36,8 @@ ConfigurationTable buildStageConfigTable(int alignedStageCount, int speciesCount
 void computeAlignedStageMeans(const Dataset& data, int alignedStageCount, int s,
                               ConfigurationTable& speciesStages);
 
-// Per species, the mean age of the specimens that sit exactly at its onset and at its offset.
+// Per species, the mean age of the specimens that sit exactly at its onset and at its offset; a
+// mean that is not a finite number is a RunError.
 void computeEndAges(Dataset& data, const AncestralReconstruction& reconstruction);
 
 } // namespace vorlan

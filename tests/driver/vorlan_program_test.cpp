@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
+
 namespace vorlan {
 namespace {
 
@@ -89,6 +92,14 @@ TEST_F(VorlanProgram, EndsWithStatus1AndTheMessageOnEveryReadingError) {
          {"-i", data, "-t", input("bush.tre", "tread\n(A B C D);\n")},
          "\nError. The tree is not fully dichotomous: a node has 4 branches (every node should have two)",
          ""},
+        {"coordinate out of range",
+         {"-i", input("huge.tps", tpsRecord("A") + "LM=2\n1 2\n3 -1e309\nID=B\nAGE=5\n"), "-t", tree},
+         "\nError! Value \"-1e309\" at line 8 of " + inputs_.path().string() + "/huge.tps is out of range",
+         ""},
+        {"decimal comma in a text table",
+         {"-i", input("comma.txt", "id age x1 y1 x2 y2\nA1 1 0,5 1 2 3\n"), "2", "2", "-t", tree},
+         "\nError! Value \"0,5\" at line 2 of " + inputs_.path().string() + "/comma.txt is not a number",
+         ""},
         {"nothing after tread",
          {"-i", data, "-t", input("empty.tre", "tread (A B);")},
          "\nError. Tree file ends before the tree: it should follow the line with 'tread'",
@@ -102,6 +113,92 @@ TEST_F(VorlanProgram, EndsWithStatus1AndTheMessageOnEveryReadingError) {
         EXPECT_EQ(result.errorText, c.errorText);
         EXPECT_TRUE(work_.entries().empty());
     }
+}
+
+// Four species of three specimens each, aged 1, 2 and 3, whose landmark 0 moves right with age;
+// `far` replaces the coordinates of the specimens it names (by their position in the file).
+std::string growingSpecies(const std::vector<std::pair<int, std::string>>& far) {
+    std::string text;
+    int specimen = 0;
+    for (const char* species : {"A", "B", "C", "D"}) {
+        for (int age = 1; age <= 3; ++age, ++specimen) {
+            std::string coordinates = std::to_string(age) + " 0\n0 1\n";
+            for (const auto& [which, replaced] : far) {
+                if (which == specimen) {
+                    coordinates = replaced;
+                }
+            }
+            text += "LM=2\n" + coordinates + "ID=" + species + "/" + std::to_string(age) +
+                    "\nAGE=" + std::to_string(age) + "\n";
+        }
+    }
+    return text;
+}
+
+// Coordinates so large that the distances between them overflow, though every one is a finite
+// number: the run stops with a message before any result, never printing or writing nan or inf.
+TEST_F(VorlanProgram, EndsWithStatus1WhenDistancesAreNotFinite) {
+    const std::string tree = input("tree.tre", "tread\n((A B) (C D));\n");
+    const std::string farShape = "1e200 0\n0 1e200\n";
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, std::string>> far;
+        std::vector<std::string> options;
+        std::string message;
+    };
+    const std::string penalty =
+        "\nError! The step penalty is not a finite number: the coordinates are too large "
+        "for the distances between stage shapes";
+    const Case cases[] = {
+        {"largest double in one specimen", {{4, "1.7976931348623157e308 0\n0 1\n"}}, {}, penalty},
+        {"largest double with a penalty factor",
+         {{4, "1.7976931348623157e308 0\n0 1\n"}},
+         {"-p", "2"},
+         penalty},
+        {"one species far from the others",
+         {{0, farShape}, {1, farShape}, {2, farShape}},
+         {},
+         "\nError! The distance between the ontogenies of A and B is not a finite number: the coordinates "
+         "are "
+         "too large"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> arguments = {"-i", input("far.tps", growingSpecies(c.far)), "-t", tree};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        const ProgramResult result = run(arguments);
+        EXPECT_EQ(result.exitStatus, 1);
+        const std::size_t at = result.output.size() - std::min(result.output.size(), c.message.size());
+        EXPECT_EQ(result.output.substr(at), c.message);
+        EXPECT_EQ(result.output.find("nan"), std::string::npos);
+        EXPECT_EQ(result.output.find("inf"), std::string::npos);
+        EXPECT_TRUE(work_.entries().empty());
+    }
+    // An age near the largest double: the ages between the onset and the offset step past it.
+    std::string oldAge = growingSpecies({});
+    oldAge.replace(oldAge.find("AGE=3"), 5, "AGE=1.7976931348623157e308");
+    const ProgramResult aged = run({"-i", input("aged.tps", oldAge), "-t", tree});
+    EXPECT_EQ(aged.exitStatus, 1);
+    EXPECT_NE(aged.output.find("\nError! The age of stage "), std::string::npos) << aged.output;
+    EXPECT_EQ(aged.output.find("nan"), std::string::npos);
+    EXPECT_EQ(aged.output.find("inf"), std::string::npos);
+    EXPECT_TRUE(work_.entries().empty());
+    // Two oldest specimens near the largest double: their mean age at the offset overflows.
+    std::string twoOld = growingSpecies({});
+    twoOld.replace(twoOld.find("AGE=3"), 5, "AGE=1.7976931348623157e308");
+    twoOld.replace(twoOld.find("AGE=2"), 5, "AGE=1.7976931348623157e308");
+    const ProgramResult twoAged = run({"-i", input("aged.tps", twoOld), "-t", tree});
+    EXPECT_EQ(twoAged.exitStatus, 1);
+    EXPECT_NE(twoAged.output.find("\nError! The mean age of species A at its onset or offset is not a finite "
+                                  "number: the ages are too large"),
+              std::string::npos)
+        << twoAged.output;
+    EXPECT_TRUE(work_.entries().empty());
+    // Large coordinates whose distances still fit a double run to the end.
+    const std::string near = "1e150 0\n0 1e150\n";
+    const ProgramResult finite =
+        run({"-i", input("near.tps", growingSpecies({{0, near}, {1, near}, {2, near}})), "-t", tree});
+    EXPECT_EQ(finite.exitStatus, 0) << finite.output << finite.errorText;
 }
 
 } // namespace
