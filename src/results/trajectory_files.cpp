@@ -2,6 +2,7 @@
 
 #include "data/errors.h"
 #include "data/text_format.h"
+#include "data/tps_writer.h"
 
 #include <cmath>
 #include <string>
@@ -67,17 +68,6 @@ std::vector<StageRow> stageRowsOf(const AncestralReconstruction& reconstruction,
     return rows;
 }
 
-void writeLandmarks(std::ostream& tps, ConstConfiguration configuration, int dimensionCount) {
-    printText(tps, dimensionCount == 3 ? "LM3=%i\n" : "LM=%i\n", static_cast<int>(configuration.size()));
-    for (const Landmark& landmark : configuration) {
-        if (dimensionCount == 3) {
-            printText(tps, "%f %f %f\n", landmark.x, landmark.y, landmark.z);
-        } else {
-            printText(tps, "%f %f\n", landmark.x, landmark.y);
-        }
-    }
-}
-
 const char* formSuffix(StageForm form) {
     switch (form) {
     case StageForm::Onset:
@@ -128,7 +118,7 @@ void writeTrajectoryFiles(std::ostream& tps, std::ostream& info,
                 continue;
             }
             const char* suffix = formSuffix(row.form);
-            writeLandmarks(tps, configuration, data.dimensionCount);
+            writeTpsLandmarks(tps, configuration, data.dimensionCount);
             printText(tps, "ID=%s/Stg_%i%s\n", name.c_str(), row.stage, suffix);
             printText(info, "%s/Stg_%i%s,%s,%i,%.3f,%.3f\n", name.c_str(), row.stage, suffix, column.c_str(),
                       row.stage, row.relativePosition, row.age);
