@@ -3,6 +3,8 @@
 #include "data/errors.h"
 #include "data/output_files.h"
 #include "data/text_format.h"
+#include "results/change_reports.h"
+#include "results/disparity_table.h"
 #include "results/trajectory_drawing.h"
 #include "results/trajectory_files.h"
 #include "stages/stage_model.h"
@@ -10,6 +12,7 @@
 #include "tnt/tnt_logs.h"
 #include "tnt/tnt_scripts.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -111,6 +114,38 @@ void writeTrajectoryResultFiles(RunFiles& files, const std::string& outputPrefix
     info.commit();
 }
 
+// A table that cannot be created (another program may hold the name) is reported on the console
+// and the run goes on without it.
+void writeDisparityFile(RunFiles& files, const std::string& outputPrefix, const Dataset& data,
+                        const ConfigurationTable& speciesStages, int alignedStageCount, DisparityMode mode,
+                        std::ostream& console) {
+    const std::string path = outputPrefix + "_disparity.out";
+    const std::vector<StageDisparity> stages =
+        measureDisparity(speciesStages, data.speciesCount(), alignedStageCount, data.dimensionCount, mode);
+    std::optional<ResultFile> table;
+    try {
+        table.emplace(files, path);
+        writeDisparityTable(table->stream(), stages);
+        table->close();
+        table->commit();
+    } catch (const RunError&) {
+        printText(console,
+                  "\nError while open %s file. Check if a file with the same name is open with another "
+                  "software\n",
+                  path.c_str());
+    }
+}
+
+// The disparity table, then the change reports at the start and at the end of the ontogenies.
+void reportDisparity(RunFiles& files, const RunSettings& settings, const Dataset& data, const Tree& tree,
+                     const ConfigurationTable& speciesStages, const AncestralReconstruction& reconstruction,
+                     std::ostream& console) {
+    writeDisparityFile(files, settings.outputPrefix, data, speciesStages, reconstruction.alignedStageCount,
+                       settings.disparityMode, console);
+    printOnsetChangeReport(console, reconstruction, tree, data.dimensionCount);
+    printOffsetChangeReport(console, reconstruction, tree, data.dimensionCount);
+}
+
 } // namespace
 
 AncestralReconstruction reconstructTrajectories(Dataset& data, const Tree& tree, const RunSettings& settings,
@@ -145,8 +180,9 @@ AncestralReconstruction reconstructTrajectories(Dataset& data, const Tree& tree,
     reconstructAges(files, data, tree, reconstruction, tnt, console, errors);
     writeTrajectoryResultFiles(files, settings.outputPrefix, reconstruction, data, tree);
 
-    // With -d (settings.disparityOutput), the disparity table and the onset and offset change
-    // reports belong here, after the trajectory files and before the closing rule.
+    if (settings.disparityOutput) {
+        reportDisparity(files, settings, data, tree, speciesStages, reconstruction, console);
+    }
 
     printText(console, "\n--------------------------------");
     return reconstruction;
