@@ -7,6 +7,7 @@
 #include "driver/base_warning.h"
 #include "driver/command_line.h"
 #include "driver/output_prefix.h"
+#include "driver/prepared_data_exports.h"
 #include "driver/run_report.h"
 #include "results/tree_tags.h"
 #include "stages/ontogeny_preparation.h"
@@ -54,6 +55,26 @@ void setOutputPrefix(RunSettings& settings) {
     }
 }
 
+// Interpolation and the 8 analysis stages; with -g the gapped data sets are written from the
+// specimens as they stand then.
+void prepareStages(Run& run, std::ostream& out) {
+    run.backup = interpolateDataSet(run.data, run.stages, run.settings);
+    printText(out, "\nPre-processing...");
+    divideIntoAnalysisStages(run.data, run.stages);
+    out.flush();
+    if (run.settings.gappedExport) {
+        writeGappedDataSetFiles(run.data, run.settings.gappingFactor, run.random, run.files);
+    }
+}
+
+// The stage means; with -g the consensus stage export is written from them.
+void computeOntogenies(Run& run) {
+    computeAnalysisStageMeans(run.stages, run.data);
+    if (run.settings.gappedExport) {
+        writeConsensusStageFiles(run.data, run.stages, run.files);
+    }
+}
+
 // Every pair of species compared as is and under every change in timing, the cheapest change
 // chosen per pair and the costs repaired; the penalty line comes before the long searches.
 void compareOntogenies(Run& run, std::ostream& out) {
@@ -84,8 +105,6 @@ void noteOptionsNotComputed(const RunSettings& settings, std::ostream& err) {
     } options[] = {
         {settings.decay, "-y (decay values)"},
         {settings.resampling, "-r (resampling)"},
-        {settings.disparityOutput, "-d (disparity table and change reports)"},
-        {settings.gappedExport, "-g (gapped data sets)"},
     };
     for (const auto& option : options) {
         if (option.given) {
@@ -117,10 +136,10 @@ int runVorlan(const std::vector<std::string>& arguments, std::ostream& out, std:
         noteOptionsNotComputed(run.settings, err);
         readData(run);
         readSpeciesTree(run);
-        run.backup = prepareOntogenies(run.data, run.stages, run.settings, out);
-        out.flush();
+        prepareStages(run, out);
         setOutputPrefix(run.settings);
         printRunReport(out, run.settings, run.data, run.stages.stageCount);
+        computeOntogenies(run);
         compareOntogenies(run, out);
         const TntLocation tnt = locateTntFromEnvironment();
         runAncestralAnalysis(run, tnt, out, err);

@@ -37,13 +37,17 @@ void divideIntoAnalysisStages(Dataset& data, StageModel& model) {
                    empty.stage, species.name.c_str()));
 }
 
+void computeAnalysisStageMeans(StageModel& model, const Dataset& data) {
+    computeStageMeans(model, data);
+    saveStageMeans(model, data.dimensionCount);
+}
+
 DataBackup prepareOntogenies(Dataset& data, StageModel& model, const RunSettings& settings,
                              std::ostream& console) {
     DataBackup backup = interpolateDataSet(data, model, settings);
     printText(console, "\nPre-processing...");
     divideIntoAnalysisStages(data, model);
-    computeStageMeans(model, data);
-    saveStageMeans(model, data.dimensionCount);
+    computeAnalysisStageMeans(model, data);
     return backup;
 }
 

@@ -20,8 +20,11 @@ DataBackup interpolateDataSet(Dataset& data, StageModel& model, const RunSetting
 // configurations, naming the species; a species whose specimens share one age has its own message.
 void divideIntoAnalysisStages(Dataset& data, StageModel& model);
 
-// interpolateDataSet, "\nPre-processing..." on the console, divideIntoAnalysisStages, then the
-// stage means and their saved copy.
+// The stage means under the analysis stages, and their saved copy.
+void computeAnalysisStageMeans(StageModel& model, const Dataset& data);
+
+// interpolateDataSet, "\nPre-processing..." on the console, divideIntoAnalysisStages, then
+// computeAnalysisStageMeans.
 DataBackup prepareOntogenies(Dataset& data, StageModel& model, const RunSettings& settings,
                              std::ostream& console);
 

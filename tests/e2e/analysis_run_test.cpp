@@ -153,15 +153,11 @@ TEST_F(AnalysisRun, ReadsTheExampleAsATextTable) {
 }
 
 TEST_F(AnalysisRun, SaysWhichAskedForAnalysesItDoesNotComputeYet) {
-    const ProgramResult result = run({"-y", "-r", "10", "-d", "pair", "-g", "5"});
+    const ProgramResult result = run({"-y", "-r", "10"});
     ASSERT_EQ(result.exitStatus, 0) << result.output << result.errorText;
-    EXPECT_EQ(
-        result.errorText,
-        "\nNote: -y (decay values) is not computed by this version; the run goes on without it"
-        "\nNote: -r (resampling) is not computed by this version; the run goes on without it"
-        "\nNote: -d (disparity table and change reports) is not computed by this version; the run goes on "
-        "without it"
-        "\nNote: -g (gapped data sets) is not computed by this version; the run goes on without it");
+    EXPECT_EQ(result.errorText,
+              "\nNote: -y (decay values) is not computed by this version; the run goes on without it"
+              "\nNote: -r (resampling) is not computed by this version; the run goes on without it");
     EXPECT_TRUE(exists("run_trajectories.tps"));
 }
 

@@ -1,0 +1,172 @@
+// Whole runs with the disparity table and change reports (-d) and the gapped data sets and
+// consensus stage export (-g): every file is written, the gapped data sets read back and run
+// through vorlan again, and the run's own results are those of a run without the exports.
+#include "common/program_runner.h"
+#include "data/settings.h"
+#include "data/tps_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace vorlan {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ProgramResult;
+using testing::readFile;
+using testing::runProgram;
+using testing::TemporaryDirectory;
+
+const std::string kExampleData = std::string(VORLAN_EXAMPLES_DIR) + "/dolphins_gpa.tps";
+const std::string kExampleTree = std::string(VORLAN_EXAMPLES_DIR) + "/dolphins.tre";
+const std::string kSmallData = std::string(VORLAN_FIXTURES_DIR) + "/e2e/small2d.tps";
+const std::string kSmallTree = std::string(VORLAN_FIXTURES_DIR) + "/e2e/small2d.tre";
+
+const char* const kRunResults[] = {"run_aln.tnt", "run_info.txt", "run_offset_tree.svg", "run_traj.svg",
+                                   "run_trajectories.tps"};
+
+ProgramResult runVorlanIn(const fs::path& folder, const std::string& data, const std::string& tree,
+                          const std::vector<std::string>& options) {
+    std::vector<std::string> arguments = {"-i", data, "-t", tree, "-u", "run"};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    return runProgram(VORLAN_EXECUTABLE, arguments, folder);
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> result;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        result.push_back(line);
+    }
+    return result;
+}
+
+Dataset readTpsFile(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return readDataFile(file, path.filename().string(), RunSettings{});
+}
+
+// The change reports come after the trajectory files' run and before the closing rule, onsets first.
+void expectChangeReports(const std::string& output) {
+    const std::size_t onset =
+        output.find("\n\nCambios en newborns\nNodoTNT nodo CompH horiz CompV vert DistAsis\n");
+    const std::size_t total = output.find("\nTotal: DistH=");
+    const std::size_t offset =
+        output.find("\n\nCambios en Adultos\nNodoTNT nodo CompH horiz CompV vert DistAsis\n");
+    const std::size_t rule = output.find("\n--------------------------------");
+    ASSERT_NE(onset, std::string::npos) << output;
+    EXPECT_LT(onset, total);
+    EXPECT_LT(total, offset);
+    EXPECT_LT(offset, rule);
+    EXPECT_EQ(output.find("nan"), std::string::npos);
+    EXPECT_EQ(output.find("inf"), std::string::npos);
+}
+
+void expectDisparityTable(const fs::path& path) {
+    const std::vector<std::string> table = lines(readFile(path));
+    ASSERT_GE(table.size(), 9U);
+    EXPECT_EQ(table[0], "Aligned_stg,Disparity,Pairs,Relative");
+    for (std::size_t k = 1; k < table.size(); ++k) {
+        EXPECT_EQ(table[k].rfind(std::to_string(k - 1) + ", ", 0), 0U) << table[k];
+        EXPECT_EQ(table[k].find("nan"), std::string::npos);
+    }
+}
+
+TEST(ExportsRun, DisparityPairAndGappedDataSetsOnTheExample) {
+    const TemporaryDirectory work;
+    const ProgramResult result =
+        runVorlanIn(work.path(), kExampleData, kExampleTree, {"-d", "pair", "-g", "5"});
+    ASSERT_EQ(result.exitStatus, 0) << result.output << result.errorText;
+    EXPECT_EQ(result.errorText, "");
+    expectChangeReports(result.output);
+    EXPECT_EQ(result.output.substr(result.output.size() - 8), "\nDONE!!!");
+
+    std::vector<std::string> expected = {"class_cons.out",      "consense.tps",      "cova_cons.out",
+                                         "run_aln.tnt",         "run_disparity.out", "run_info.txt",
+                                         "run_offset_tree.svg", "run_traj.svg",      "run_trajectories.tps"};
+    for (int k = 0; k < 100; ++k) {
+        expected.push_back("5_" + std::to_string(k) + "_ONEsps_gapped_frag.tps");
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(work.entries(), expected);
+    expectDisparityTable(work.path() / "run_disparity.out");
+
+    // Every gapped data set holds the five species of the example, first two whole.
+    const Dataset example = readTpsFile(kExampleData);
+    for (int k = 0; k < 100; ++k) {
+        SCOPED_TRACE(k);
+        const Dataset gapped =
+            readTpsFile(work.path() / ("5_" + std::to_string(k) + "_ONEsps_gapped_frag.tps"));
+        EXPECT_EQ(gapped.landmarkCount, 39);
+        EXPECT_EQ(gapped.dimensionCount, 3);
+        ASSERT_EQ(gapped.speciesCount(), 5);
+        for (int s = 0; s < 5; ++s) {
+            EXPECT_EQ(gapped.species[static_cast<std::size_t>(s)].name,
+                      example.species[static_cast<std::size_t>(s)].name);
+        }
+    }
+
+    // The consensus tables name the records of consense.tps, line for line.
+    const std::vector<std::string> ages = lines(readFile(work.path() / "cova_cons.out"));
+    const std::vector<std::string> classes = lines(readFile(work.path() / "class_cons.out"));
+    std::vector<std::string> identifiers;
+    for (const std::string& line : lines(readFile(work.path() / "consense.tps"))) {
+        if (line.rfind("ID=", 0) == 0) {
+            identifiers.push_back(line.substr(3));
+        }
+    }
+    ASSERT_EQ(identifiers.size(), 8U);
+    ASSERT_EQ(ages.size(), 8U);
+    ASSERT_EQ(classes.size(), 8U);
+    for (std::size_t k = 0; k < 8; ++k) {
+        EXPECT_EQ(identifiers[k], example.species[2].name + "_Stg_" + std::to_string(k));
+        EXPECT_EQ(ages[k].substr(0, identifiers[k].size() + 1), identifiers[k] + ",");
+        EXPECT_EQ(classes[k], identifiers[k] + "," + example.species[2].name);
+    }
+
+    // The exports leave the run's own results as they are without them.
+    const TemporaryDirectory plain;
+    ASSERT_EQ(runVorlanIn(plain.path(), kExampleData, kExampleTree, {}).exitStatus, 0);
+    for (const char* name : kRunResults) {
+        EXPECT_EQ(readFile(work.path() / name), readFile(plain.path() / name)) << name;
+    }
+
+    // A gapped data set is data for another run.
+    const TemporaryDirectory again;
+    const ProgramResult rerun = runVorlanIn(
+        again.path(), (work.path() / "5_7_ONEsps_gapped_frag.tps").string(), kExampleTree, {"-d", "var"});
+    ASSERT_EQ(rerun.exitStatus, 0) << rerun.output << rerun.errorText;
+    EXPECT_TRUE(fs::exists(again.path() / "run_trajectories.tps"));
+    expectDisparityTable(again.path() / "run_disparity.out");
+}
+
+TEST(ExportsRun, DisparityVarianceOnTwoDimensionalData) {
+    const TemporaryDirectory work;
+    const ProgramResult result = runVorlanIn(work.path(), kSmallData, kSmallTree, {"-d", "var", "-m"});
+    ASSERT_EQ(result.exitStatus, 0) << result.output << result.errorText;
+    expectChangeReports(result.output);
+    expectDisparityTable(work.path() / "run_disparity.out");
+    EXPECT_FALSE(fs::exists(work.path() / "run_disparity.out.part"));
+}
+
+// A table that cannot be created is reported with its name, and the run goes on without it.
+TEST(ExportsRun, ADisparityTableThatCannotBeCreatedIsReported) {
+    const TemporaryDirectory work;
+    fs::create_directory(work.path() / "run_disparity.out");
+    const ProgramResult result = runVorlanIn(work.path(), kSmallData, kSmallTree, {"-d", "pair"});
+    EXPECT_NE(result.output.find("\nError while open run_disparity.out file. Check if a file with the same "
+                                 "name is open with another software\n"),
+              std::string::npos)
+        << result.output;
+    expectChangeReports(result.output);
+    EXPECT_TRUE(fs::is_directory(work.path() / "run_disparity.out"));
+    EXPECT_FALSE(fs::exists(work.path() / "run_disparity.out.part"));
+}
+
+} // namespace
+} // namespace vorlan
