@@ -53,7 +53,27 @@ void takeSpeciesName(std::string_view identifier, Specimen& specimen) {
         std::string(identifier.substr(0, static_cast<std::size_t>(digit - identifier.begin())));
 }
 
+// The landmark counts in 2D and 3D whose coordinates, with the identifier and the age, make
+// exactly `valueCount` values.
+std::string fittingLayouts(int valueCount) {
+    std::string fits;
+    const int coordinates = valueCount - 2;
+    for (const int D : {3, 2}) {
+        if (coordinates >= D && coordinates % D == 0) {
+            fits += formatText("%s%i landmarks in %iD", fits.empty() ? "" : " or ", coordinates / D, D);
+        }
+    }
+    return fits.empty() ? "no number of landmarks in 2D or 3D fits them" : fits + " would fit";
+}
+
 } // namespace
+
+std::string extraValuesWarning(int line, int valueCount, int landmarkCount, int dimensionCount) {
+    return formatText(
+        "\nWarning: line %i holds %i values, more than the identifier, the age and %i landmarks "
+        "in %iD: %s. The values beyond are not read",
+        line, valueCount, landmarkCount, dimensionCount, fittingLayouts(valueCount).c_str());
+}
 
 int countTextLines(std::istream& in, const std::string& sourceName) {
     LineReader reader(in, sourceName, kTextLineCapacity);
@@ -65,7 +85,8 @@ int countTextLines(std::istream& in, const std::string& sourceName) {
     return std::max(0, count - 1);
 }
 
-void readTextData(std::istream& in, const std::string& sourceName, bool ageLastColumn, Dataset& data) {
+void readTextData(std::istream& in, const std::string& sourceName, bool ageLastColumn, Dataset& data,
+                  std::ostream& notes) {
     LineReader reader(in, sourceName, kTextLineCapacity);
     const int L = data.landmarkCount;
     const int D = data.dimensionCount;
@@ -74,6 +95,7 @@ void readTextData(std::istream& in, const std::string& sourceName, bool ageLastC
     std::string line;
     reader.readIndentedLine(line); // the header
     int read = 0;
+    bool extraValuesSeen = false;
     for (; read < data.configurationCount && reader.readIndentedLine(line); ++read) {
         const std::string_view identifier = identifierOf(line);
         if (identifier.size() > static_cast<std::size_t>(kLongestName)) {
@@ -84,6 +106,11 @@ void readTextData(std::istream& in, const std::string& sourceName, bool ageLastC
         if (static_cast<long long>(words.size()) < expected) {
             throw RunError(formatText("\nError! Line %i has fewer values than expected (%lld)",
                                       reader.lineNumber(), expected));
+        }
+        if (static_cast<long long>(words.size()) > expected && !extraValuesSeen) {
+            extraValuesSeen = true;
+            notes << extraValuesWarning(reader.lineNumber(), static_cast<int>(words.size()), L, D);
+            notes.flush();
         }
         Specimen specimen;
         specimen.specimenNumber = read;

@@ -5,6 +5,7 @@
 #include "data/dataset.h"
 
 #include <istream>
+#include <ostream>
 #include <string>
 
 namespace vorlan {
@@ -18,7 +19,13 @@ int countTextLines(std::istream& in, const std::string& sourceName);
 // Reads data.configurationCount specimen lines into `data`, whose landmarkCount and
 // dimensionCount are set, and registers the species. Throws RunError on a short line, an
 // over-long identifier, a value that is not a number or is out of range, a negative age, or
-// fewer than four species.
-void readTextData(std::istream& in, const std::string& sourceName, bool ageLastColumn, Dataset& data);
+// fewer than four species. Values past the identifier, the age and the L x D coordinates are not
+// read; the first line that holds some gets a warning on `notes`, saying which numbers of
+// landmarks would fit its values.
+void readTextData(std::istream& in, const std::string& sourceName, bool ageLastColumn, Dataset& data,
+                  std::ostream& notes);
+
+// The warning for a line of `valueCount` values where L x D coordinates were expected.
+std::string extraValuesWarning(int line, int valueCount, int landmarkCount, int dimensionCount);
 
 } // namespace vorlan

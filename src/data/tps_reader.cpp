@@ -290,7 +290,8 @@ void readTpsData(std::istream& in, const std::string& sourceName, Dataset& data)
     requireFourSpecies(data);
 }
 
-Dataset readDataFile(std::istream& in, const std::string& sourceName, const RunSettings& settings) {
+Dataset readDataFile(std::istream& in, const std::string& sourceName, const RunSettings& settings,
+                     std::ostream& notes) {
     Dataset data;
     if (settings.dataFormat == DataFormat::Tps) {
         const TpsLayout layout = prescanTps(in, sourceName);
@@ -314,9 +315,14 @@ Dataset readDataFile(std::istream& in, const std::string& sourceName, const RunS
     if (settings.dataFormat == DataFormat::Tps) {
         readTpsData(in, sourceName, data);
     } else {
-        readTextData(in, sourceName, settings.ageLastColumn, data);
+        readTextData(in, sourceName, settings.ageLastColumn, data, notes);
     }
     return data;
+}
+
+Dataset readDataFile(std::istream& in, const std::string& sourceName, const RunSettings& settings) {
+    std::ostream dropped(nullptr); // no buffer: whatever is written to it goes nowhere
+    return readDataFile(in, sourceName, settings, dropped);
 }
 
 } // namespace vorlan

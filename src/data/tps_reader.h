@@ -6,6 +6,7 @@
 #include "data/settings.h"
 
 #include <istream>
+#include <ostream>
 #include <string>
 
 namespace vorlan {
@@ -32,6 +33,9 @@ void readTpsData(std::istream& in, const std::string& sourceName, Dataset& data)
 // Pre-scans the file, checks the dimension count, rewinds `in` and reads the specimens and
 // species with the reader of `settings.dataFormat`. `in` must be seekable (a file opened in
 // binary mode, so carriage returns reach the reader).
+// Warnings about the data that do not stop the run go to `notes`; the form without it drops them.
+Dataset readDataFile(std::istream& in, const std::string& sourceName, const RunSettings& settings,
+                     std::ostream& notes);
 Dataset readDataFile(std::istream& in, const std::string& sourceName, const RunSettings& settings);
 
 } // namespace vorlan

@@ -66,6 +66,46 @@ TEST(TextReader, ReadsThreeDimensionsAndIgnoresValuesPastTheExpectedOnes) {
     EXPECT_EQ(data.shapes[0][1].z, 60.0);
 }
 
+// Values past the expected ones are not read, as before; the first line that holds some gets one
+// warning, which names the landmark counts its values would fit.
+TEST(TextReader, WarnsOnceWhenLinesHoldMoreValues) {
+    struct Case {
+        const char* name;
+        std::string lines;
+        int landmarks;
+        int dimensions;
+        std::string warning;
+    };
+    const Case cases[] = {
+        {"as many values as expected", "A1 1 0 0 0 0\n" + kOthers, 2, 2, ""},
+        {"3D table read as 2D", "A1 1 1 2 3 4 5 6\n" + kOthers, 2, 2,
+         "\nWarning: line 2 holds 8 values, more than the identifier, the age and 2 landmarks in 2D: 2 "
+         "landmarks in 3D or 3 landmarks in 2D would fit. The values beyond are not read"},
+        {"one landmark too few", "A1 1 1 2 3 4 5 6 7\n" + kOthers, 2, 2,
+         "\nWarning: line 2 holds 9 values, more than the identifier, the age and 2 landmarks in 2D: no "
+         "number "
+         "of landmarks in 2D or 3D fits them. The values beyond are not read"},
+        {"only the first of two lines", kOthers + "A1 1 0 0 0 0 0 0 0 0\nF1 1 0 0 0 0 0 0\n", 2, 2,
+         "\nWarning: line 5 holds 10 values, more than the identifier, the age and 2 landmarks in 2D: 4 "
+         "landmarks in 2D would fit. The values beyond are not read"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::istringstream in(kHeader + c.lines);
+        std::ostringstream notes;
+        const Dataset data = readDataFile(in, "test.txt", textSettings(c.landmarks, c.dimensions), notes);
+        EXPECT_EQ(notes.str(), c.warning);
+        EXPECT_GE(data.specimensRead, 3);
+    }
+    // The example's 3D table read with 2 dimensions.
+    std::ifstream file(VORLAN_EXAMPLES_DIR "/dolphins_gpa.txt", std::ios::binary);
+    std::ostringstream notes;
+    readDataFile(file, "dolphins_gpa.txt", textSettings(39, 2), notes);
+    EXPECT_EQ(notes.str(),
+              "\nWarning: line 2 holds 119 values, more than the identifier, the age and 39 landmarks "
+              "in 2D: 39 landmarks in 3D would fit. The values beyond are not read");
+}
+
 // A value read in part would be a wrong number: decimal commas, units and words are refused
 // wherever an age or a coordinate is read, and so are values out of range and negative ages.
 TEST(TextReader, RefusesValuesThatCannotBeRight) {
