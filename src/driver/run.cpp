@@ -3,7 +3,7 @@
 #include "data/errors.h"
 #include "data/text_format.h"
 #include "data/tps_reader.h"
-#include "data/tree_reader.h"
+#include "data/tree_file.h"
 #include "driver/base_warning.h"
 #include "driver/command_line.h"
 #include "driver/output_prefix.h"
@@ -32,26 +32,27 @@ bool inputFileOpens(const std::string& path) {
 }
 
 // Data files are read in binary mode: carriage returns reach the readers as they are.
-void readData(Run& run) {
+void readData(Run& run, std::ostream& err) {
     std::ifstream file(run.settings.inputPath, std::ios::binary);
     if (!file.is_open()) {
         throw RunError(formatText("\nError. \" Input file \"%s\" not found", run.settings.inputPath.c_str()));
     }
-    run.data = readDataFile(file, run.settings.inputPath, run.settings);
+    run.data = readDataFile(file, run.settings.inputPath, run.settings, err);
 }
 
-void readSpeciesTree(Run& run) {
+void readSpeciesTree(Run& run, std::ostream& err) {
     std::ifstream file(run.settings.treePath, std::ios::binary);
     if (!file.is_open()) {
         throw RunError(
             formatText("\nError. \"%s\" not found in vorlan folder", run.settings.treePath.c_str()));
     }
-    run.tree = readTree(file, run.settings.treePath, run.data);
+    run.tree = readTreeFile(file, run.settings.treePath, run.data, err);
 }
 
-void setOutputPrefix(RunSettings& settings) {
+void setOutputPrefix(RunSettings& settings, std::ostream& err) {
     if (!settings.prefixGiven) {
         settings.outputPrefix = defaultOutputPrefix(settings.inputPath);
+        noteEmptyOutputPrefix(settings, err);
     }
 }
 
@@ -134,10 +135,10 @@ int runVorlan(const std::vector<std::string>& arguments, std::ostream& out, std:
         }
         run.settings = commandLine.settings;
         noteOptionsNotComputed(run.settings, err);
-        readData(run);
-        readSpeciesTree(run);
+        readData(run, err);
+        readSpeciesTree(run, err);
         prepareStages(run, out);
-        setOutputPrefix(run.settings);
+        setOutputPrefix(run.settings, err);
         printRunReport(out, run.settings, run.data, run.stages.stageCount);
         computeOntogenies(run);
         compareOntogenies(run, out);

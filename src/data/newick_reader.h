@@ -1,0 +1,43 @@
+// The reader of species trees in Newick, as R's ape, BEAST, RAxML or IQ-TREE write them: leaves
+// separated by commas, optional branch lengths, support values or internal labels, comments in
+// square brackets and quoted labels. The tree's leaves are matched with the species of the data
+// and checked as the tread reader checks its trees, with the same node numbering.
+#pragma once
+
+#include "data/dataset.h"
+#include "data/tree.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vorlan {
+
+// The shape of a Newick tree before its leaves are matched with species. Internal nodes are
+// numbered in the order of their opening parentheses, the root 0.
+struct NewickTree {
+    std::vector<int> internalParent;    // per internal node; -1 for the root
+    std::vector<std::string> leafNames; // in the order of the text, quotes taken off
+    std::vector<bool> leafQuoted;       // whether the label was written in quotes
+    std::vector<int> leafParent;        // the internal node holding each leaf
+};
+
+// A Newick text as parsed: complete when it holds exactly one tree that ends with ";",
+// otherwise `problem` says what is wrong and where.
+struct NewickParse {
+    bool complete = false;
+    bool opened = false; // the text opens with "(" after blanks and comments: meant as Newick
+    std::string problem;
+    NewickTree tree;
+};
+
+NewickParse parseNewick(std::string_view text);
+
+// Matches the leaves with the species of `data` and builds the tree as the tread reader would
+// build the same tree. An unquoted label that matches no species is tried with its underscores
+// read as blanks, as Newick writes blanks. Throws RunError for a name that is not in the data,
+// a species missing or named twice, an unrooted tree (a base of three branches) and any other
+// node that does not have two branches.
+Tree treeFromNewick(const NewickTree& newick, const Dataset& data);
+
+} // namespace vorlan

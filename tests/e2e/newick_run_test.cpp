@@ -1,0 +1,45 @@
+// A run on the example's tree written in Newick gives, byte for byte, the results of the run on
+// the same tree in tread notation.
+#include "common/program_runner.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace vorlan {
+namespace {
+
+using testing::ProgramResult;
+using testing::readFile;
+using testing::runProgram;
+using testing::TemporaryDirectory;
+
+TEST(NewickRun, GivesTheResultsOfTheTreadTree) {
+    const std::string examples = VORLAN_EXAMPLES_DIR;
+    const TemporaryDirectory treadRun;
+    const TemporaryDirectory newickRun;
+    const std::vector<std::string> options = {"-i", examples + "/dolphins_gpa.tps", "-u", "dolphins", "-m"};
+    auto run = [&options](const std::string& tree, const TemporaryDirectory& folder) {
+        std::vector<std::string> arguments = options;
+        arguments.insert(arguments.end(), {"-t", tree});
+        return runProgram(VORLAN_EXECUTABLE, arguments, folder.path());
+    };
+    const ProgramResult tread = run(examples + "/dolphins.tre", treadRun);
+    const ProgramResult newick = run(examples + "/dolphins.nwk", newickRun);
+    ASSERT_EQ(tread.exitStatus, 0) << tread.output << tread.errorText;
+    ASSERT_EQ(newick.exitStatus, 0) << newick.output << newick.errorText;
+    EXPECT_EQ(newick.output, tread.output);
+    EXPECT_EQ(newick.errorText, "");
+
+    const std::vector<std::string> files = newickRun.entries();
+    EXPECT_EQ(files, treadRun.entries());
+    EXPECT_EQ(files.size(), 6u); // the onset tree drawing too, with -m
+    for (const std::string& name : files) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(readFile(newickRun.path() / name), readFile(treadRun.path() / name));
+    }
+}
+
+} // namespace
+} // namespace vorlan
