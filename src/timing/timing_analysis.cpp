@@ -34,6 +34,23 @@ const double* TimingAnalysis::variantCosts(ChangeKind kind, int reference, int c
     }
 }
 
+double* TimingAnalysis::variantDistances(ChangeKind kind, int reference, int compared) {
+    const TimingAnalysis& self = *this;
+    return const_cast<double*>(self.variantDistances(kind, reference, compared));
+}
+
+const double* TimingAnalysis::variantDistances(ChangeKind kind, int reference, int compared) const {
+    const std::size_t offset = pairIndex(reference, compared) * listLength(*this, kind);
+    switch (kind) {
+    case ChangeKind::OffsetStretch:
+        return offsetStretchDistance.data() + offset;
+    case ChangeKind::OnsetStretch:
+        return onsetStretchDistance.data() + offset;
+    default:
+        return doubleStretchDistance.data() + offset;
+    }
+}
+
 void preparePairTable(TimingAnalysis& analysis, int speciesCount, int stageCount) {
     if (analysis.speciesCount == speciesCount && analysis.stageCount == stageCount &&
         !analysis.pairTable.empty()) {
@@ -47,6 +64,9 @@ void preparePairTable(TimingAnalysis& analysis, int speciesCount, int stageCount
     analysis.offsetStretchCost.assign(pairs * analysis.changes.offsetChanges.size(), 0.0);
     analysis.onsetStretchCost.assign(pairs * analysis.changes.onsetChanges.size(), 0.0);
     analysis.doubleStretchCost.assign(pairs * analysis.changes.doubleOnset.size(), 0.0);
+    analysis.offsetStretchDistance.assign(analysis.offsetStretchCost.size(), 0.0);
+    analysis.onsetStretchDistance.assign(analysis.onsetStretchCost.size(), 0.0);
+    analysis.doubleStretchDistance.assign(analysis.doubleStretchCost.size(), 0.0);
 }
 
 void prepareTreeTables(TimingAnalysis& analysis, int nodeCount) {

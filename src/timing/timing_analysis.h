@@ -48,6 +48,12 @@ struct TimingAnalysis {
     std::vector<double> offsetStretchCost;
     std::vector<double> onsetStretchCost;
     std::vector<double> doubleStretchCost;
+    // The same cells before the step penalty: the distance of every transformed ontogeny, or
+    // kInvalidVariant. Only the penalty changes between the steps of the decay analysis, so these
+    // are measured once and the costs rebuilt from them.
+    std::vector<double> offsetStretchDistance;
+    std::vector<double> onsetStretchDistance;
+    std::vector<double> doubleStretchDistance;
 
     double stepPenalty = 0.0;      // P: the cost of moving the onset or the offset by one stage
     double savedStepPenalty = 0.0; // P of the main run, restored by the decay analysis
@@ -70,6 +76,9 @@ struct TimingAnalysis {
     // The costs of one pair under one kind (OffsetStretch, OnsetStretch or DoubleStretch).
     double* variantCosts(ChangeKind kind, int reference, int compared);
     const double* variantCosts(ChangeKind kind, int reference, int compared) const;
+    // The distances of one pair under one kind, laid out like its costs.
+    double* variantDistances(ChangeKind kind, int reference, int compared);
+    const double* variantDistances(ChangeKind kind, int reference, int compared) const;
 
     double& stateCostAt(int node, int state) { return stateCost[stateIndex(node, state)]; }
     double stateCostAt(int node, int state) const { return stateCost[stateIndex(node, state)]; }

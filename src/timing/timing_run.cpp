@@ -37,6 +37,12 @@ void searchAndChooseChanges(TimingAnalysis& analysis, const Dataset& data, const
     repairTriangles(analysis);
 }
 
+void repriceAndChooseChanges(TimingAnalysis& analysis) {
+    repriceTransformations(analysis);
+    chooseChanges(analysis);
+    repairTriangles(analysis);
+}
+
 void reconstructTimingChanges(TimingAnalysis& analysis, const Tree& tree, BranchChanges& changes) {
     prepareTreeTables(analysis, tree.nodeCount);
     analysis.timingTreeLength = optimiseStates(analysis, tree);

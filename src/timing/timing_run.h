@@ -29,6 +29,10 @@ void runTimingSearches(TimingAnalysis& analysis, const Dataset& data, const Stag
 void searchAndChooseChanges(TimingAnalysis& analysis, const Dataset& data, const StageModel& stages,
                             bool endpointsOnly);
 
+// searchAndChooseChanges on data whose distances the analysis has already measured, with a new
+// step penalty: only the costs, the choice and the repair are rebuilt (the decay analysis).
+void repriceAndChooseChanges(TimingAnalysis& analysis);
+
 // Optimises the states on the tree (timingTreeLength), marks the optimal ones, picks one
 // reconstruction and codes the change of every branch into `changes`.
 void reconstructTimingChanges(TimingAnalysis& analysis, const Tree& tree, BranchChanges& changes);

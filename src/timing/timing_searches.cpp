@@ -43,83 +43,124 @@ double distanceToReference(const SearchContext& context, const CategoryBounds& c
                                context.data.dimensionCount, context.endpointsOnly);
 }
 
+// A variant that cannot be built is invalid in every record of the compared species' column,
+// the diagonal included, in both the distance and the cost tables.
 void markVariantInvalid(TimingAnalysis& analysis, ChangeKind kind, int compared, int position) {
     for (int m = 0; m < analysis.speciesCount; ++m) {
+        analysis.variantDistances(kind, m, compared)[position] = kInvalidVariant;
         analysis.variantCosts(kind, m, compared)[position] = kInvalidVariant;
     }
 }
 
-// The cost of the variant at `position` of the compared species against every other species as
-// reference: `cost` of the transformed distance, or the invalid mark when nothing could be compared.
-template <typename Cost>
-void storeVariantCosts(TimingAnalysis& analysis, const SearchContext& context,
-                       const CategoryBounds& categories, ChangeKind kind, int compared, int position,
-                       Cost cost) {
+// The distance of the variant at `position` of the compared species against every other species
+// as reference, or the invalid mark when nothing could be compared.
+void storeVariantDistances(TimingAnalysis& analysis, const SearchContext& context,
+                           const CategoryBounds& categories, ChangeKind kind, int compared, int position) {
     for (int l = 0; l < analysis.speciesCount; ++l) {
-        if (l == compared) {
-            continue;
+        if (l != compared) {
+            analysis.variantDistances(kind, l, compared)[position] =
+                distanceToReference(context, categories, l);
         }
-        const double d = distanceToReference(context, categories, l);
-        analysis.variantCosts(kind, l, compared)[position] = d == kInvalidVariant ? kInvalidVariant : cost(d);
     }
 }
 
-void searchSingleStretches(TimingAnalysis& analysis, SearchContext& context, ChangeKind kind) {
-    const std::vector<int>& changes = singleChangeList(analysis, kind);
-    const double P = analysis.stepPenalty;
+TimingChange changeAt(const TimingAnalysis& analysis, ChangeKind kind, int position) {
+    const std::size_t i = at(position);
+    switch (kind) {
+    case ChangeKind::OffsetStretch:
+        return {kind, 0, analysis.changes.offsetChanges[i]};
+    case ChangeKind::OnsetStretch:
+        return {kind, analysis.changes.onsetChanges[i], 0};
+    default:
+        return {kind, analysis.changes.doubleOnset[i], analysis.changes.doubleOffset[i]};
+    }
+}
+
+// Every change of a kind's list, in list order.
+std::vector<TimingChange> changesOf(const TimingAnalysis& analysis, ChangeKind kind) {
+    const std::size_t length = kind == ChangeKind::DoubleStretch ? analysis.changes.doubleOnset.size()
+                                                                 : singleChangeList(analysis, kind).size();
+    std::vector<TimingChange> changes;
+    for (std::size_t i = 0; i < length; ++i) {
+        changes.push_back(changeAt(analysis, kind, static_cast<int>(i)));
+    }
+    return changes;
+}
+
+// The cost of a variant from its distance. The formulas are evaluated exactly as written, in this
+// order, so that costs equal in one evaluation are equal in every other.
+double singleStretchCost(double d, int k, double P) {
+    return d + P + (std::abs(k) - 1) * P;
+}
+double doubleStretchCost(double d, int a, int b, double P) {
+    return (std::abs(a) + std::abs(b)) * P + d;
+}
+
+} // namespace
+
+void measureStretches(TimingAnalysis& analysis, SearchContext& context, ChangeKind kind) {
+    const bool isDouble = kind == ChangeKind::DoubleStretch;
+    const std::vector<TimingChange> changes = changesOf(analysis, kind);
     CategoryBounds categories;
     for (int j = 0; j < analysis.speciesCount; ++j) {
         for (int i = 0; i < static_cast<int>(changes.size()); ++i) {
-            const int k = changes[at(i)];
-            const TimingChange change =
-                kind == ChangeKind::OffsetStretch ? TimingChange{kind, 0, k} : TimingChange{kind, k, 0};
-            if (!buildCategoryMeans(context, change, j, categories)) {
+            const TimingChange& change = changes[at(i)];
+            if ((isDouble && !isValidDoubleChange(change.onset, change.offset, analysis.stageCount)) ||
+                !buildCategoryMeans(context, change, j, categories)) {
                 markVariantInvalid(analysis, kind, j, i);
                 continue;
             }
-            storeVariantCosts(analysis, context, categories, kind, j, i,
-                              [&](double d) { return d + P + (std::abs(k) - 1) * P; });
+            storeVariantDistances(analysis, context, categories, kind, j, i);
+        }
+    }
+}
+
+void priceStretches(TimingAnalysis& analysis, ChangeKind kind) {
+    const std::vector<TimingChange> changes = changesOf(analysis, kind);
+    const double P = analysis.stepPenalty;
+    const int S = analysis.speciesCount;
+    for (int l = 0; l < S; ++l) {
+        for (int j = 0; j < S; ++j) {
+            if (l == j) {
+                continue;
+            }
+            const double* distances = analysis.variantDistances(kind, l, j);
+            double* costs = analysis.variantCosts(kind, l, j);
+            for (std::size_t i = 0; i < changes.size(); ++i) {
+                const double d = distances[i];
+                const TimingChange& change = changes[i];
+                if (d == kInvalidVariant) {
+                    costs[i] = kInvalidVariant;
+                } else if (kind == ChangeKind::DoubleStretch) {
+                    costs[i] = doubleStretchCost(d, change.onset, change.offset, P);
+                } else {
+                    const int k = kind == ChangeKind::OffsetStretch ? change.offset : change.onset;
+                    costs[i] = singleStretchCost(d, k, P);
+                }
+            }
         }
     }
     symmetriseVariantCosts(analysis, kind);
     pickBestVariants(analysis, kind);
 }
-
-} // namespace
 
 SearchContext makeSearchContext(const Dataset& data, const StageModel& stages, bool endpointsOnly) {
     return SearchContext{data, stages, computeReferenceMeans(data, stages.stageCount), endpointsOnly, {}};
 }
 
 void searchOffsetStretches(TimingAnalysis& analysis, SearchContext& context) {
-    searchSingleStretches(analysis, context, ChangeKind::OffsetStretch);
+    measureStretches(analysis, context, ChangeKind::OffsetStretch);
+    priceStretches(analysis, ChangeKind::OffsetStretch);
 }
 
 void searchOnsetStretches(TimingAnalysis& analysis, SearchContext& context) {
-    searchSingleStretches(analysis, context, ChangeKind::OnsetStretch);
+    measureStretches(analysis, context, ChangeKind::OnsetStretch);
+    priceStretches(analysis, ChangeKind::OnsetStretch);
 }
 
 void searchDoubleStretches(TimingAnalysis& analysis, SearchContext& context) {
-    const ChangeKind kind = ChangeKind::DoubleStretch;
-    const std::vector<int>& onset = analysis.changes.doubleOnset;
-    const std::vector<int>& offset = analysis.changes.doubleOffset;
-    const double P = analysis.stepPenalty;
-    CategoryBounds categories;
-    for (int j = 0; j < analysis.speciesCount; ++j) {
-        for (int i = 0; i < static_cast<int>(onset.size()); ++i) {
-            const int a = onset[at(i)];
-            const int b = offset[at(i)];
-            if (!isValidDoubleChange(a, b, analysis.stageCount) ||
-                !buildCategoryMeans(context, TimingChange{kind, a, b}, j, categories)) {
-                markVariantInvalid(analysis, kind, j, i);
-                continue;
-            }
-            storeVariantCosts(analysis, context, categories, kind, j, i,
-                              [&](double d) { return (std::abs(a) + std::abs(b)) * P + d; });
-        }
-    }
-    symmetriseVariantCosts(analysis, kind);
-    pickBestVariants(analysis, kind);
+    measureStretches(analysis, context, ChangeKind::DoubleStretch);
+    priceStretches(analysis, ChangeKind::DoubleStretch);
 }
 
 void runTransformations(TimingAnalysis& analysis, const Dataset& data, const StageModel& stages,
@@ -128,6 +169,12 @@ void runTransformations(TimingAnalysis& analysis, const Dataset& data, const Sta
     searchOffsetStretches(analysis, context);
     searchOnsetStretches(analysis, context);
     searchDoubleStretches(analysis, context);
+}
+
+void repriceTransformations(TimingAnalysis& analysis) {
+    priceStretches(analysis, ChangeKind::OffsetStretch);
+    priceStretches(analysis, ChangeKind::OnsetStretch);
+    priceStretches(analysis, ChangeKind::DoubleStretch);
 }
 
 void symmetriseVariantCosts(TimingAnalysis& analysis, ChangeKind kind) {

@@ -20,8 +20,15 @@ struct SearchContext {
 
 SearchContext makeSearchContext(const Dataset& data, const StageModel& stages, bool endpointsOnly);
 
-// Each fills its kind's cost of every variant for every ordered pair, makes the costs of opposite
-// changes symmetric between the two orders of a pair, and marks the cheapest variant of each pair.
+// A search is two steps. Measuring re-bins every species under every change of the kind and stores
+// the distance of the transformed ontogeny to every other species (the expensive part; it does not
+// depend on the step penalty). Pricing turns those distances into costs with the current step
+// penalty, makes the costs of opposite changes symmetric between the two orders of a pair, and
+// marks the cheapest variant of each pair.
+void measureStretches(TimingAnalysis& analysis, SearchContext& context, ChangeKind kind);
+void priceStretches(TimingAnalysis& analysis, ChangeKind kind);
+
+// Each measures and prices its kind for every ordered pair.
 void searchOffsetStretches(TimingAnalysis& analysis, SearchContext& context);
 void searchOnsetStretches(TimingAnalysis& analysis, SearchContext& context);
 void searchDoubleStretches(TimingAnalysis& analysis, SearchContext& context);
@@ -29,6 +36,11 @@ void searchDoubleStretches(TimingAnalysis& analysis, SearchContext& context);
 // The offset, onset and double searches in that order.
 void runTransformations(TimingAnalysis& analysis, const Dataset& data, const StageModel& stages,
                         bool endpointsOnly);
+
+// The three searches again on distances already measured, with the current step penalty: what a
+// full rerun on the same data gives, tie for tie, since every cost comes from the same formula on
+// the same distance.
+void repriceTransformations(TimingAnalysis& analysis);
 
 // For every pair j < k, the cost of a change in [j][k] and of the opposite change in [k][j] both
 // become their mean. Double costs are averaged only when both are above 0; variants that cannot be
