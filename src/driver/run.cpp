@@ -11,6 +11,10 @@
 #include "driver/run_report.h"
 #include "results/tree_tags.h"
 #include "stages/ontogeny_preparation.h"
+#include "support/decay_analysis.h"
+#include "support/parallel_tasks.h"
+#include "support/progress_line.h"
+#include "support/resampling.h"
 #include "timing/cost_repair.h"
 #include "timing/pair_comparison.h"
 #include "timing/timing_run.h"
@@ -21,6 +25,8 @@
 #include <fstream>
 #include <iostream>
 #include <new>
+
+#include <unistd.h>
 
 namespace vorlan {
 
@@ -97,34 +103,37 @@ void runAncestralAnalysis(Run& run, const TntLocation& tnt, std::ostream& out, s
     run.savedKindCount = run.timing.kindCount;
 }
 
-// Options whose analyses this version does not compute yet: the run goes on without them, and
-// says so on standard error so that no one mistakes their absence for a result.
-void noteOptionsNotComputed(const RunSettings& settings, std::ostream& err) {
-    const struct {
-        bool given;
-        const char* text;
-    } options[] = {
-        {settings.decay, "-y (decay values)"},
-        {settings.resampling, "-r (resampling)"},
-    };
-    for (const auto& option : options) {
-        if (option.given) {
-            printText(err, "\nNote: %s is not computed by this version; the run goes on without it",
-                      option.text);
-        }
+// Decay values, then resampling support, each announced on the console; the tree drawings
+// print them.
+void runSupportAnalyses(Run& run, std::ostream& out, std::ostream* progress) {
+    run.support.decay = run.settings.decay;
+    run.support.resampling = run.settings.resampling;
+    if (run.settings.decay) {
+        printText(out, "\r%34s\nCalculating decay values...", "");
+        out.flush();
+        ProgressLine steps(progress, "Decay step", kMaxDecaySteps);
+        run.support.decayValue = runDecayAnalysis(run.timing, run.stages, run.data.dimensionCount, run.tree,
+                                                  run.savedKindCount, run.settings, steps);
     }
-    err.flush();
+    if (run.settings.resampling) {
+        printText(out, "\r%34s\nPerforming resampling...", "");
+        out.flush();
+        ProgressLine replicates(progress, "Replicate", run.settings.replicates);
+        run.support.supportPercent =
+            runResampling(run.backup, run.tree, run.settings, run.timing.branchChange,
+                          run.timing.rootSideNode, run.random, threadCountFromEnvironment(), replicates);
+    }
 }
 
 void drawTrees(Run& run, const TntLocation& tnt, std::ostream& out, std::ostream& err) {
-    const BranchSupport support; // decay values and resampling support are not computed yet
-    writeTreeDrawings(run.tree, run.reconstruction, run.timing.branchChange, run.nodeLabels, support,
+    writeTreeDrawings(run.tree, run.reconstruction, run.timing.branchChange, run.nodeLabels, run.support,
                       run.settings, tnt, run.files, out, err);
 }
 
 } // namespace
 
-int runVorlan(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
+int runVorlan(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
+              std::ostream* progress) {
     Run run;
     try {
         const CommandLine commandLine = parseCommandLine(arguments, inputFileOpens);
@@ -134,7 +143,6 @@ int runVorlan(const std::vector<std::string>& arguments, std::ostream& out, std:
             return 0;
         }
         run.settings = commandLine.settings;
-        noteOptionsNotComputed(run.settings, err);
         readData(run, err);
         readSpeciesTree(run, err);
         prepareStages(run, out);
@@ -146,6 +154,7 @@ int runVorlan(const std::vector<std::string>& arguments, std::ostream& out, std:
         runAncestralAnalysis(run, tnt, out, err);
         printBaseOfTreeWarning(out, run.tree, run.timing.rootSideNode, run.savedKindCount);
         printText(out, "\nRunning the analysis...");
+        runSupportAnalyses(run, out, progress);
         drawTrees(run, tnt, out, err);
         out.flush();
         printText(out, "\r%36s\nDONE!!!", "");
@@ -168,7 +177,8 @@ int runVorlan(const std::vector<std::string>& arguments, std::ostream& out, std:
 
 int runFromCommandLine(int argc, char** argv) {
     const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-    return runVorlan(arguments, std::cout, std::cerr);
+    std::ostream* progress = isatty(STDERR_FILENO) != 0 ? &std::cerr : nullptr;
+    return runVorlan(arguments, std::cout, std::cerr, progress);
 }
 
 } // namespace vorlan

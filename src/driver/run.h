@@ -7,6 +7,7 @@
 #include "data/settings.h"
 #include "data/tree.h"
 #include "results/reconstruction.h"
+#include "results/tree_tags.h"
 #include "stages/data_backup.h"
 #include "stages/stage_model.h"
 #include "timing/timing_analysis.h"
@@ -32,13 +33,16 @@ struct Run {
     std::vector<std::string> nodeLabels; // every node's change label, uncut
     RandomGenerator random;              // the gapped data sets draw first, then the resampling
     RunFiles files;                      // every file this run wrote: taken back when it fails
+    BranchSupport support;               // decay values and resampling support, when asked for
 };
 
 // Runs one analysis on the arguments (without the program name), writing the console output
 // to `out` and the wrong-argument message to `err`. Returns the exit status: 0 after a
 // complete run or the usage text, 1 after an error that ends the run; such a run leaves none of
-// the files it wrote.
-int runVorlan(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);
+// the files it wrote. `progress`, when given, receives the progress lines of the long support
+// analyses (a terminal, never a file).
+int runVorlan(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
+              std::ostream* progress = nullptr);
 
 // runVorlan on the process arguments, standard output and standard error.
 int runFromCommandLine(int argc, char** argv);

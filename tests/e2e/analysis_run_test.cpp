@@ -152,15 +152,6 @@ TEST_F(AnalysisRun, ReadsTheExampleAsATextTable) {
     EXPECT_EQ(readTrajectories(work_.path()).dimensionCount, 3);
 }
 
-TEST_F(AnalysisRun, SaysWhichAskedForAnalysesItDoesNotComputeYet) {
-    const ProgramResult result = run({"-y", "-r", "10"});
-    ASSERT_EQ(result.exitStatus, 0) << result.output << result.errorText;
-    EXPECT_EQ(result.errorText,
-              "\nNote: -y (decay values) is not computed by this version; the run goes on without it"
-              "\nNote: -r (resampling) is not computed by this version; the run goes on without it");
-    EXPECT_TRUE(exists("run_trajectories.tps"));
-}
-
 // Without tnt next to vorlan or on the search path the run stops before any trajectory result.
 TEST_F(AnalysisRun, StopsWhenTntCannotBeStarted) {
     const TemporaryDirectory alone;

@@ -1,0 +1,33 @@
+// A progress line for the long support analyses ("step 12 of 300, 4 s"), rewritten in place on a
+// terminal. Scripted runs get no stream and see nothing, so their output stays exactly specified.
+#pragma once
+
+#include <chrono>
+#include <mutex>
+#include <ostream>
+#include <string>
+
+namespace vorlan {
+
+class ProgressLine {
+  public:
+    // `terminal` is null when standard error is not a terminal: every call then does nothing.
+    ProgressLine(std::ostream* terminal, std::string what, int total);
+    ~ProgressLine();
+    ProgressLine(const ProgressLine&) = delete;
+    ProgressLine& operator=(const ProgressLine&) = delete;
+
+    // One more of the total is finished. Safe to call from several threads.
+    void advance();
+
+  private:
+    std::ostream* terminal_;
+    std::string what_;
+    int total_;
+    std::chrono::steady_clock::time_point start_;
+    std::mutex mutex_;
+    int done_ = 0;
+    std::size_t lastWidth_ = 0;
+};
+
+} // namespace vorlan

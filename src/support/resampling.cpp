@@ -1,0 +1,132 @@
+#include "support/resampling.h"
+
+#include "stages/age_ranges.h"
+#include "stages/ontogeny_preparation.h"
+#include "stages/stage_model.h"
+#include "support/parallel_tasks.h"
+#include "timing/timing_analysis.h"
+#include "timing/timing_run.h"
+
+#include <cstddef>
+
+namespace vorlan {
+
+namespace {
+
+std::size_t at(int index) {
+    return static_cast<std::size_t>(index);
+}
+
+// A replicate keeps the generator state it starts from: the draws are made once, in replicate
+// order, and each replicate repeats its own share of them wherever it runs.
+std::vector<RandomGenerator> drawAllSubsamples(const DataBackup& backup, RandomGenerator& random,
+                                               int replicates) {
+    std::vector<RandomGenerator> starts;
+    starts.reserve(at(replicates));
+    for (int r = 0; r < replicates; ++r) {
+        starts.push_back(random);
+        (void)drawSubsample(backup, random);
+    }
+    return starts;
+}
+
+} // namespace
+
+std::vector<int> drawSubsample(const DataBackup& backup, RandomGenerator& random) {
+    std::vector<int> kept;
+    for (const Species& species : backup.data.species) {
+        for (const int x : species.specimenIndex) {
+            const bool extreme = x == species.maxAgeSpecimen || x == species.minAgeSpecimen;
+            if (extreme || random.next() % 100 > 30) {
+                kept.push_back(x);
+            }
+        }
+    }
+    return kept;
+}
+
+Dataset buildReplicateData(const DataBackup& backup, const std::vector<int>& kept) {
+    const Dataset& source = backup.data;
+    Dataset replicate;
+    replicate.landmarkCount = source.landmarkCount;
+    replicate.dimensionCount = source.dimensionCount;
+    replicate.specimensRead = source.specimensRead;
+    replicate.configurationCount = static_cast<int>(kept.size());
+    replicate.shapes.resize(replicate.configurationCount, source.landmarkCount);
+    replicate.specimens.reserve(kept.size());
+    for (std::size_t j = 0; j < kept.size(); ++j) {
+        replicate.specimens.push_back(source.specimens[at(kept[j])]);
+        copyConfiguration(source.shapes[kept[j]], replicate.shapes[static_cast<int>(j)], 3);
+    }
+
+    replicate.species = source.species;
+    for (std::size_t k = 0; k < replicate.species.size(); ++k) {
+        Species& species = replicate.species[k];
+        const int sourceId = species.id;
+        species.id = static_cast<int>(k);
+        species.specimenIndex.clear();
+        for (std::size_t m = 0; m < replicate.specimens.size(); ++m) {
+            Specimen& specimen = replicate.specimens[m];
+            if (specimen.speciesIndex == sourceId) {
+                specimen.speciesIndex = static_cast<int>(k);
+                species.specimenIndex.push_back(static_cast<int>(m));
+            }
+        }
+    }
+    computeAgeRanges(replicate);
+    return replicate;
+}
+
+BranchChanges runReplicate(Dataset data, const Tree& tree, const RunSettings& settings, int rootSideNode) {
+    StageModel stages;
+    rebuildOntogenies(data, stages, settings.keepSpecimens);
+    TimingAnalysis analysis;
+    setUpTimingAnalysis(analysis, data, stages, settings);
+    searchAndChooseChanges(analysis, data, stages, settings.endpointsOnly);
+    analysis.rootSideNode = rootSideNode;
+    BranchChanges changes;
+    reconstructTimingChanges(analysis, tree, changes);
+    return changes;
+}
+
+void countAgreement(const BranchChanges& mainChanges, const BranchChanges& replicateChanges,
+                    std::vector<std::array<int, 2>>& supportCount) {
+    for (std::size_t v = 0; v < mainChanges.size(); ++v) {
+        for (const std::size_t side : {std::size_t{0}, std::size_t{1}}) {
+            const int main = mainChanges[v][side];
+            const int replicate = replicateChanges[v][side];
+            if ((main > 0 && replicate > 0) || (main < 0 && replicate < 0)) {
+                ++supportCount[v][side];
+            }
+        }
+    }
+}
+
+SupportValues runResampling(const DataBackup& backup, const Tree& tree, const RunSettings& settings,
+                            const BranchChanges& mainChanges, int rootSideNode, RandomGenerator& random,
+                            int threadCount, ProgressLine& progress) {
+    const int replicates = settings.replicates;
+    const std::vector<RandomGenerator> starts = drawAllSubsamples(backup, random, replicates);
+
+    std::vector<BranchChanges> replicateChanges(at(replicates));
+    runTasksInParallel(replicates, threadCount, [&](int r) {
+        RandomGenerator draws = starts[at(r)];
+        replicateChanges[at(r)] = runReplicate(buildReplicateData(backup, drawSubsample(backup, draws)), tree,
+                                               settings, rootSideNode);
+        progress.advance();
+    });
+
+    std::vector<std::array<int, 2>> supportCount(mainChanges.size(), {0, 0});
+    for (const BranchChanges& changes : replicateChanges) {
+        countAgreement(mainChanges, changes, supportCount);
+    }
+    SupportValues percent(mainChanges.size());
+    for (std::size_t v = 0; v < mainChanges.size(); ++v) {
+        for (const std::size_t side : {std::size_t{0}, std::size_t{1}}) {
+            percent[v][side] = supportCount[v][side] * 100.0 / replicates;
+        }
+    }
+    return percent;
+}
+
+} // namespace vorlan

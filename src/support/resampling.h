@@ -1,0 +1,45 @@
+// Resampling support: in every replicate about 30 % of each species' configurations are left out
+// at random (never its youngest or its oldest), the ontogenies and the whole timing analysis are
+// rebuilt from what is left, and each changed branch end of the main result counts the replicates
+// whose change there has the same sign.
+#pragma once
+
+#include "data/dataset.h"
+#include "data/random_generator.h"
+#include "data/settings.h"
+#include "data/tree.h"
+#include "stages/data_backup.h"
+#include "support/decay_analysis.h"
+#include "support/progress_line.h"
+#include "timing/branch_changes.h"
+
+#include <vector>
+
+namespace vorlan {
+
+// The records of the backup kept in one replicate, in species order and then list order. One
+// draw per configuration that is not its species' youngest or oldest; kept when draw % 100 > 30.
+std::vector<int> drawSubsample(const DataBackup& backup, RandomGenerator& random);
+
+// One replicate's data set: the kept records, each species listing its own in order, and the age
+// ranges. configurationCount is the number of records kept.
+Dataset buildReplicateData(const DataBackup& backup, const std::vector<int>& kept);
+
+// The branch changes of one replicate: interpolation, stages, stage means and the timing analysis
+// on the replicate's own data, the root side being the main analysis's.
+BranchChanges runReplicate(Dataset data, const Tree& tree, const RunSettings& settings, int rootSideNode);
+
+// Adds one to a branch end's count when the main result changed it and the replicate changed it in
+// the same direction.
+void countAgreement(const BranchChanges& mainChanges, const BranchChanges& replicateChanges,
+                    std::vector<std::array<int, 2>>& supportCount);
+
+// The whole analysis: the subsamples of all settings.replicates replicates drawn from `random` in
+// replicate order, the replicates run on `threadCount` threads, the agreement counted in replicate
+// order; per node the percentage of replicates that agree (count x 100.0 / N). The run's own data
+// are not touched.
+SupportValues runResampling(const DataBackup& backup, const Tree& tree, const RunSettings& settings,
+                            const BranchChanges& mainChanges, int rootSideNode, RandomGenerator& random,
+                            int threadCount, ProgressLine& progress);
+
+} // namespace vorlan
