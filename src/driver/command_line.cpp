@@ -148,6 +148,10 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments, const Fi
             result.showUsage = true;
             return result;
         }
+        if (argument == "--check") {
+            result.checkOnly = true;
+            continue;
+        }
         if (isAgeLastOption(argument)) {
             settings.ageLastColumn = true;
             continue;

@@ -11,8 +11,10 @@
 namespace vorlan {
 
 // Either the settings of a run or a request for the usage text (no argument, -h or --help).
+// With --check the settings are those of the run whose inputs are to be checked.
 struct CommandLine {
     bool showUsage = false;
+    bool checkOnly = false;
     RunSettings settings;
 };
 

@@ -2,10 +2,10 @@
 
 #include "data/errors.h"
 #include "data/text_format.h"
-#include "data/tps_reader.h"
-#include "data/tree_file.h"
 #include "driver/base_warning.h"
 #include "driver/command_line.h"
+#include "driver/data_check.h"
+#include "driver/input_files.h"
 #include "driver/output_prefix.h"
 #include "driver/prepared_data_exports.h"
 #include "driver/run_report.h"
@@ -35,24 +35,6 @@ namespace {
 bool inputFileOpens(const std::string& path) {
     const std::ifstream file(path, std::ios::binary);
     return file.is_open();
-}
-
-// Data files are read in binary mode: carriage returns reach the readers as they are.
-void readData(Run& run, std::ostream& err) {
-    std::ifstream file(run.settings.inputPath, std::ios::binary);
-    if (!file.is_open()) {
-        throw RunError(formatText("\nError. \" Input file \"%s\" not found", run.settings.inputPath.c_str()));
-    }
-    run.data = readDataFile(file, run.settings.inputPath, run.settings, err);
-}
-
-void readSpeciesTree(Run& run, std::ostream& err) {
-    std::ifstream file(run.settings.treePath, std::ios::binary);
-    if (!file.is_open()) {
-        throw RunError(
-            formatText("\nError. \"%s\" not found in vorlan folder", run.settings.treePath.c_str()));
-    }
-    run.tree = readTreeFile(file, run.settings.treePath, run.data, err);
 }
 
 void setOutputPrefix(RunSettings& settings, std::ostream& err) {
@@ -142,9 +124,12 @@ int runVorlan(const std::vector<std::string>& arguments, std::ostream& out, std:
             out.flush();
             return 0;
         }
+        if (commandLine.checkOnly) {
+            return checkInputs(commandLine.settings, out, err);
+        }
         run.settings = commandLine.settings;
-        readData(run, err);
-        readSpeciesTree(run, err);
+        run.data = readInputData(run.settings, err);
+        run.tree = readInputTree(run.settings, run.data, err);
         prepareStages(run, out);
         setOutputPrefix(run.settings, err);
         printRunReport(out, run.settings, run.data, run.stages.stageCount);

@@ -186,6 +186,21 @@ TEST(CommandLine, AsksForTheUsageText) {
     }
 }
 
+// --check anywhere asks for the check of the inputs, which still need -i and -t.
+TEST(CommandLine, AsksForTheCheckOfTheInputs) {
+    const CommandLine commandLine = parse(complete({"--check", "-p", "2"}));
+    EXPECT_TRUE(commandLine.checkOnly);
+    EXPECT_FALSE(commandLine.showUsage);
+    EXPECT_EQ(commandLine.settings.penaltyFactor, 2);
+    EXPECT_FALSE(parse(complete({})).checkOnly);
+    try {
+        parse({"--check", "-t", "tree.tre"});
+        ADD_FAILURE() << "accepted without -i";
+    } catch (const RunError& error) {
+        EXPECT_EQ(error.what(), kNoInput);
+    }
+}
+
 TEST(UsageText, FramesTheBannerAndListsTheOptions) {
     std::ostringstream out;
     printUsage(out);

@@ -1,0 +1,132 @@
+#include "driver/data_check.h"
+
+#include "data/errors.h"
+#include "data/text_format.h"
+#include "driver/input_files.h"
+#include "driver/output_prefix.h"
+#include "stages/ontogeny_preparation.h"
+#include "stages/sampling_summary.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace vorlan {
+
+namespace {
+
+// What the check found that would stop a run, in the run's own words.
+struct Problems {
+    std::string tree;
+    std::string stages;
+};
+
+std::string stageList(const std::vector<int>& stages) {
+    std::string list;
+    for (const int stage : stages) {
+        list += formatText("%s%i", list.empty() ? "" : " ", stage);
+    }
+    return list.empty() ? "-" : list;
+}
+
+void printDataLine(std::ostream& out, const RunSettings& settings, const Dataset& data) {
+    printText(out, "\nData %s: %i specimens of %i species, %i landmarks in %iD", settings.inputPath.c_str(),
+              data.specimensRead, data.speciesCount(), data.landmarkCount, data.dimensionCount);
+    printText(out, "\nEvery species' age range is divided into %i stages of equal width, 0 to %i",
+              kAnalysisStageCount, kAnalysisStageCount - 1);
+}
+
+void printSamplingTable(std::ostream& out, const std::vector<SpeciesSampling>& summary) {
+    int nameWidth = 7;
+    for (const SpeciesSampling& species : summary) {
+        nameWidth = std::max(nameWidth, static_cast<int>(species.name.size()));
+    }
+    printText(out, "\n\nReal specimens per stage, and the stages that only interpolation fills:");
+    printText(out, "\n\n%-*s  Specimens    Youngest      Oldest  ", nameWidth, "Species");
+    for (int k = 0; k < kAnalysisStageCount; ++k) {
+        printText(out, "%3i", k);
+    }
+    printText(out, "  Interpolated only");
+    for (const SpeciesSampling& species : summary) {
+        printText(out, "\n%-*s  %9i  %10g  %10g  ", nameWidth, species.name.c_str(), species.specimenCount,
+                  species.youngest, species.oldest);
+        for (const int count : species.realPerStage) {
+            printText(out, "%3i", count);
+        }
+        printText(out, "  %s", stageList(species.interpolatedOnlyStages()).c_str());
+    }
+}
+
+void printWarnings(std::ostream& out, const std::vector<SpeciesSampling>& summary) {
+    std::string warnings;
+    for (const SpeciesSampling& species : summary) {
+        const char* name = species.name.c_str();
+        if (species.sharesOneAge()) {
+            warnings +=
+                formatText("\n  %s: every specimen has the age %g, so its ontogeny cannot be divided into "
+                           "stages",
+                           name, species.youngest);
+            continue;
+        }
+        if (species.specimenCount < kFewestSoundSpecimens) {
+            warnings += formatText("\n  %s: %i specimens, fewer than the %i stages", name,
+                                   species.specimenCount, kAnalysisStageCount);
+        }
+        const std::vector<int> interpolated = species.interpolatedOnlyStages();
+        if (!interpolated.empty()) {
+            warnings += formatText("\n  %s: no real specimen in stage%s %s, filled by interpolation only",
+                                   name, interpolated.size() > 1 ? "s" : "", stageList(interpolated).c_str());
+        }
+    }
+    printText(out, "\n\nWarnings:%s", warnings.empty() ? " none" : warnings.c_str());
+}
+
+void printTreeMatch(std::ostream& out, const RunSettings& settings, const std::string& problem) {
+    if (problem.empty()) {
+        printText(out,
+                  "\n\nTree %s: every species of the data is a leaf once, and every node has two branches",
+                  settings.treePath.c_str());
+    } else {
+        printText(out, "\n\nTree %s does not fit the data:%s", settings.treePath.c_str(), problem.c_str());
+    }
+}
+
+} // namespace
+
+int checkInputs(const RunSettings& settings, std::ostream& out, std::ostream& err) {
+    Dataset data = readInputData(settings, err);
+    Problems problems;
+    try {
+        (void)readInputTree(settings, data, err);
+    } catch (const RunError& error) {
+        problems.tree = error.what();
+    }
+    StageModel stages;
+    const DataBackup asRead = interpolateDataSet(data, stages, settings);
+    try {
+        divideIntoAnalysisStages(data, stages);
+    } catch (const RunError& error) {
+        problems.stages = error.what();
+    }
+    RunSettings named = settings;
+    if (!named.prefixGiven) {
+        named.outputPrefix = defaultOutputPrefix(named.inputPath);
+        noteEmptyOutputPrefix(named, err);
+    }
+
+    printDataLine(out, settings, asRead.data);
+    const std::vector<SpeciesSampling> summary = summariseSampling(asRead.data, stages);
+    printSamplingTable(out, summary);
+    printWarnings(out, summary);
+    printTreeMatch(out, settings, problems.tree);
+    if (!problems.stages.empty()) {
+        out << "\n" << problems.stages;
+    }
+    const bool runCanGoOn = problems.tree.empty() && problems.stages.empty();
+    out << (runCanGoOn ? "\n\nA run can go on with these data and this tree."
+                       : "\n\nA run would stop: see the problems above.");
+    out.flush();
+    return runCanGoOn ? 0 : 1;
+}
+
+} // namespace vorlan

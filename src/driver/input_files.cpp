@@ -1,0 +1,29 @@
+#include "driver/input_files.h"
+
+#include "data/errors.h"
+#include "data/text_format.h"
+#include "data/tps_reader.h"
+#include "data/tree_file.h"
+
+#include <fstream>
+
+namespace vorlan {
+
+// Input files are read in binary mode: carriage returns reach the readers as they are.
+Dataset readInputData(const RunSettings& settings, std::ostream& notes) {
+    std::ifstream file(settings.inputPath, std::ios::binary);
+    if (!file.is_open()) {
+        throw RunError(formatText("\nError. \" Input file \"%s\" not found", settings.inputPath.c_str()));
+    }
+    return readDataFile(file, settings.inputPath, settings, notes);
+}
+
+Tree readInputTree(const RunSettings& settings, const Dataset& data, std::ostream& notes) {
+    std::ifstream file(settings.treePath, std::ios::binary);
+    if (!file.is_open()) {
+        throw RunError(formatText("\nError. \"%s\" not found in vorlan folder", settings.treePath.c_str()));
+    }
+    return readTreeFile(file, settings.treePath, data, notes);
+}
+
+} // namespace vorlan

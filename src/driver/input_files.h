@@ -1,0 +1,18 @@
+// The two input files of a run, opened by the paths of the settings and read by their readers.
+#pragma once
+
+#include "data/dataset.h"
+#include "data/settings.h"
+#include "data/tree.h"
+
+#include <ostream>
+
+namespace vorlan {
+
+// The landmark data. Warnings that do not stop the run go to `notes`.
+Dataset readInputData(const RunSettings& settings, std::ostream& notes);
+
+// The species tree of `data`, in tread notation or Newick. Notes go to `notes`.
+Tree readInputTree(const RunSettings& settings, const Dataset& data, std::ostream& notes);
+
+} // namespace vorlan

@@ -1,0 +1,33 @@
+// How each species' ontogeny is sampled over the analysis stages: its specimens, its age range
+// and the real specimens in every stage, as the data check reports them before a run.
+#pragma once
+
+#include "data/dataset.h"
+#include "stages/stage_model.h"
+
+#include <string>
+#include <vector>
+
+namespace vorlan {
+
+// Fewer specimens than stages leave at least one stage to the interpolation alone.
+inline constexpr int kFewestSoundSpecimens = kAnalysisStageCount;
+
+struct SpeciesSampling {
+    std::string name;
+    int specimenCount = 0;
+    double youngest = 0.0;
+    double oldest = 0.0;
+    std::vector<int> realPerStage; // real specimens in each analysis stage
+
+    bool sharesOneAge() const { return youngest == oldest; }
+    // Stages that only interpolated configurations fill.
+    std::vector<int> interpolatedOnlyStages() const;
+};
+
+// One entry per species, in species order. `asRead` holds the real specimens with their age
+// ranges; `model` is divided into the analysis stages. A specimen goes to the stage a run gives
+// it: the oldest of its species to the last stage, any other by its age.
+std::vector<SpeciesSampling> summariseSampling(const Dataset& asRead, const StageModel& model);
+
+} // namespace vorlan

@@ -1,0 +1,147 @@
+// The check of a run's inputs with the real vorlan: the table per species, the tree's match, the
+// exit status, and that nothing is written and no tnt is started.
+#include "common/program_runner.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace vorlan {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ProgramResult;
+using testing::runProgram;
+using testing::TemporaryDirectory;
+
+// TPS records of one species, one per age, two landmarks each.
+std::string speciesRecords(const std::string& name, const std::vector<int>& ages) {
+    std::string records;
+    for (std::size_t i = 0; i < ages.size(); ++i) {
+        const std::string x = std::to_string(ages[i] % 7);
+        records += "LM=2\n" + x + " 1\n2 " + x + "\nID=" + name + "/" + std::to_string(i) +
+                   "\nAGE=" + std::to_string(ages[i]) + "\n";
+    }
+    return records;
+}
+
+// Ages 0 to 15: two specimens in every one of the 8 stages.
+const std::vector<int> kEvenAges = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+
+class DataCheck : public ::testing::Test {
+  protected:
+    // Runs a copy of vorlan that has no tnt beside it and none on its search path, so a check
+    // that tried to start tnt would fail.
+    ProgramResult check(const std::string& lastSpecies, const std::string& tree) {
+        const std::string data = speciesRecords("A", kEvenAges) + speciesRecords("B", kEvenAges) +
+                                 speciesRecords("C", kEvenAges) + lastSpecies;
+        const std::string dataPath = inputs_.write("data.tps", data).string();
+        const std::string treePath = inputs_.write("tree.tre", tree).string();
+        const fs::path vorlan = bin_.path() / "vorlan";
+        if (!fs::exists(vorlan)) {
+            fs::copy_file(VORLAN_EXECUTABLE, vorlan);
+        }
+        return runProgram(vorlan.string(), {"--check", "-i", dataPath, "-t", treePath, "-p", "2"},
+                          work_.path(), {"PATH=" + bin_.path().string()});
+    }
+    std::string dataPath() const { return (inputs_.path() / "data.tps").string(); }
+    std::string treePath() const { return (inputs_.path() / "tree.tre").string(); }
+
+    TemporaryDirectory inputs_;
+    TemporaryDirectory bin_;
+    TemporaryDirectory work_;
+};
+
+const std::string kTread = "tread\n((A B) (C D));\n";
+
+std::string tableHeader() {
+    return "\n\nReal specimens per stage, and the stages that only interpolation fills:"
+           "\n\nSpecies  Specimens    Youngest      Oldest    0  1  2  3  4  5  6  7  Interpolated only";
+}
+
+TEST_F(DataCheck, ReportsASoundDataSetAndEndsWith0) {
+    const ProgramResult result = check(speciesRecords("D", kEvenAges), "((A,B),(C,D));\n");
+    EXPECT_EQ(result.exitStatus, 0) << result.output << result.errorText;
+    EXPECT_EQ(result.output,
+              "\nData " + dataPath() +
+                  ": 64 specimens of 4 species, 2 landmarks in 2D"
+                  "\nEvery species' age range is divided into 8 stages of equal width, 0 to 7" +
+                  tableHeader() +
+                  "\nA               16           0          15    2  2  2  2  2  2  2  2  -"
+                  "\nB               16           0          15    2  2  2  2  2  2  2  2  -"
+                  "\nC               16           0          15    2  2  2  2  2  2  2  2  -"
+                  "\nD               16           0          15    2  2  2  2  2  2  2  2  -"
+                  "\n\nWarnings: none"
+                  "\n\nTree " +
+                  treePath() +
+                  ": every species of the data is a leaf once, and every node has two branches"
+                  "\n\nA run can go on with these data and this tree.");
+    EXPECT_EQ(result.errorText, "");
+    EXPECT_TRUE(work_.entries().empty());
+}
+
+// A sparse species is reported but does not stop a run; a species whose specimens share one
+// age, or a tree that does not fit, does.
+TEST_F(DataCheck, ReportsSparseSpeciesAndWhatWouldStopARun) {
+    struct Case {
+        const char* name;
+        std::string lastSpecies;
+        std::string tree;
+        int exitStatus;
+        std::vector<std::string> parts;
+    };
+    const Case cases[] = {
+        {"sparse species",
+         speciesRecords("D", {0, 1, 2, 14, 15}),
+         kTread,
+         0,
+         {"\nD                5           0          15    2  1  0  0  0  0  0  2  2 3 4 5 6",
+          "\n\nWarnings:\n  D: 5 specimens, fewer than the 8 stages"
+          "\n  D: no real specimen in stages 2 3 4 5 6, filled by interpolation only\n\nTree ",
+          "\n\nA run can go on with these data and this tree."}},
+        {"one stage without a real specimen",
+         speciesRecords("D", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 12, 13, 14, 15}),
+         kTread,
+         0,
+         {"\n\nWarnings:\n  D: no real specimen in stage 5, filled by interpolation only\n\nTree "}},
+        {"species of one age",
+         speciesRecords("D", {5, 5, 5, 5, 5, 5, 5, 5}),
+         kTread,
+         1,
+         {"\n  D: every specimen has the age 5, so its ontogeny cannot be divided into stages",
+          "\nError. All specimens of species D have the same age: its ontogeny cannot be divided into stages",
+          "\n\nA run would stop: see the problems above."}},
+        {"tree without a species",
+         speciesRecords("D", kEvenAges),
+         "tread\n((A B) C);\n",
+         1,
+         {tableHeader(),
+          "does not fit the data:\nError. Number of species in dataset (4) is different from number "
+          "of species in tree file (3)",
+          "\n\nA run would stop: see the problems above."}},
+        {"unrooted Newick tree",
+         speciesRecords("D", kEvenAges),
+         "(A,B,(C,D));",
+         1,
+         {"does not fit the data:\nError. The tree is unrooted",
+          "\n\nA run would stop: see the problems above."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ProgramResult result = check(c.lastSpecies, c.tree);
+        EXPECT_EQ(result.exitStatus, c.exitStatus) << result.output << result.errorText;
+        std::size_t from = 0;
+        for (const std::string& part : c.parts) {
+            const std::size_t at = result.output.find(part, from);
+            EXPECT_NE(at, std::string::npos)
+                << "missing, or out of order: " << part << "\nin:" << result.output;
+            from = at == std::string::npos ? from : at + part.size();
+        }
+        EXPECT_TRUE(work_.entries().empty());
+    }
+}
+
+} // namespace
+} // namespace vorlan
