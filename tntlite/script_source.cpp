@@ -44,10 +44,20 @@ std::string Cursor::readWord() {
     return word;
 }
 
+namespace {
+
+// strchr finds the terminating NUL of `stops` too: a NUL byte in a file is part of a token, not a
+// stop, or a reader looping over tokens would never get past it.
+bool isStop(char c, const char* stops) {
+    return c != '\0' && std::strchr(stops, c) != nullptr;
+}
+
+} // namespace
+
 std::string Cursor::readToken(const char* stops) {
     skipBlanks();
     std::string token;
-    while (!atEnd() && !isBlank(peek()) && std::strchr(stops, peek()) == nullptr) {
+    while (!atEnd() && !isBlank(peek()) && !isStop(peek(), stops)) {
         token += get();
     }
     return token;

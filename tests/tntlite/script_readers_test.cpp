@@ -1,0 +1,51 @@
+// The readers of tnt's command files on inputs that once made them hang or fail (found by the
+// fuzzing targets of tests/fuzz, each reduced to its smallest form): every one is now refused
+// with a message naming the file and line, or read.
+#include "matrix.h"
+#include "script_source.h"
+#include "session.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace tntlite {
+namespace {
+
+using namespace std::string_literals;
+
+// The message of the ScriptError that reading `text` as a matrix (after "xread") throws.
+std::string matrixError(const std::string& text, bool continuous) {
+    const SourceFile source{"m.tnt", text};
+    Cursor cursor(source);
+    try {
+        readMatrix(cursor, continuous);
+    } catch (const ScriptError& error) {
+        return error.file() + ", line " + std::to_string(error.line()) + ": " + error.what();
+    }
+    return "<read>";
+}
+
+std::string commandError(const std::string& text) {
+    Session session;
+    session.mayCreate = [](const std::string&) { return false; };
+    try {
+        runSource(session, SourceFile{"c.run", text});
+    } catch (const ScriptError& error) {
+        return error.file() + ", line " + std::to_string(error.line()) + ": " + error.what();
+    }
+    return "<read>";
+}
+
+TEST(ScriptReaders, NulBytesArePartOfATokenNotTheEndOfOne) {
+    // A NUL byte where a taxon name or a value should start used to stop every token there, so
+    // the row loop never advanced.
+    EXPECT_EQ(matrixError("0 1\nA\0"s, true), "m.tnt, line 2: xread: the matrix is not ended by \";\"");
+    // The message quotes the value, which the NUL byte ends as a C string.
+    EXPECT_EQ(matrixError("1 1\nA \0 ;"s, true), "m.tnt, line 2: xread: \"");
+    EXPECT_EQ(matrixError("1 2\nA 1\n\0 2\n;"s, true), "<read>");
+    EXPECT_EQ(commandError("var: a\0 b ;"s), "<read>");
+}
+
+} // namespace
+} // namespace tntlite
