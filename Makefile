@@ -4,11 +4,14 @@
 JOBS ?= $(shell nproc)
 BUILD := build
 ASAN_BUILD := build-asan
+FUZZ_BUILD := build-fuzz
+# Seconds each fuzzing target runs under `make fuzz`.
+FUZZ_SECONDS ?= 60
 DEMO_DIR := demo-output
 SETUP := sh scripts/setup.sh
 SOURCES = $(shell git ls-files '*.cpp' '*.h' 2>/dev/null || find src tntlite tests bench -name '*.cpp' -o -name '*.h')
 
-.PHONY: all build test demo asan-test format format-check clean
+.PHONY: all build test demo asan-test fuzz format format-check clean
 
 all: build
 
@@ -38,6 +41,15 @@ asan-test:
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ctest --test-dir $(ASAN_BUILD) --output-on-failure
 
+# The libFuzzer targets of every reader (tests/fuzz/README.md), built with clang, each run for
+# FUZZ_SECONDS; fails on any finding. Asserts stay on: -O1 without NDEBUG.
+fuzz:
+	$(SETUP) test
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DVORLAN_FUZZ=ON -DVORLAN_TESTS=OFF
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
+	sh tests/fuzz/run_targets.sh $(FUZZ_BUILD)/bin $(FUZZ_SECONDS)
+
 format:
 	clang-format -i $(SOURCES)
 
@@ -46,4 +58,4 @@ format-check:
 	clang-format --dry-run --Werror $(SOURCES)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(DEMO_DIR)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(DEMO_DIR)

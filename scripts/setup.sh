@@ -10,8 +10,9 @@ set -eu
 
 # The programs: compiler, build tools, and Eigen (header-only) for the results report.
 DEMO_PACKAGES="cmake g++ make libeigen3-dev"
-# The tests and checks: GoogleTest, the formatting check, and clang for the fuzz targets.
-TEST_PACKAGES="libgtest-dev clang-format clang"
+# The tests and checks: GoogleTest, the formatting check, and clang with its libFuzzer runtime
+# (libclang-rt-dev, only recommended by clang) for the fuzz targets.
+TEST_PACKAGES="libgtest-dev clang-format clang libclang-rt-dev"
 
 case "${1:-test}" in
 demo) wanted="$DEMO_PACKAGES" ;;

@@ -157,8 +157,10 @@ class Interpreter {
         if (argument.empty()) {
             cursor.fail("log: no file name");
         }
-        session_.log.open(argument, std::ios::out | std::ios::trunc);
-        if (!session_.log) {
+        if (mayCreate(argument)) {
+            session_.log.open(argument, std::ios::out | std::ios::trunc);
+        }
+        if (!session_.log.is_open()) {
             cursor.fail("log: cannot create file \"" + argument + "\"");
         }
         session_.logName = argument;
@@ -366,8 +368,11 @@ class Interpreter {
                 where.fail("ttag: unknown option \"" + option + "\"");
             }
         }
-        std::ofstream out(file, std::ios::out | std::ios::trunc);
-        if (!out) {
+        std::ofstream out;
+        if (mayCreate(file)) {
+            out.open(file, std::ios::out | std::ios::trunc);
+        }
+        if (!out.is_open()) {
             where.fail("ttag: cannot create file \"" + file + "\"");
         }
         writeTreeDrawing(out, *session_.tree, session_.matrix->taxonNames, options);
@@ -376,6 +381,8 @@ class Interpreter {
             where.fail("ttag: could not write file \"" + file + "\"");
         }
     }
+
+    bool mayCreate(const std::string& file) const { return !session_.mayCreate || session_.mayCreate(file); }
 
     Session& session_;
 };

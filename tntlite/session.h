@@ -9,6 +9,7 @@
 #include "tree.h"
 
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -27,6 +28,10 @@ struct Session {
     std::ofstream log;
     std::string logName;
     std::ostream* notes = nullptr; // where warnings go (standard error); none when null
+    // When set, a log or drawing is created only under a name it accepts; otherwise the command
+    // fails as for a file that cannot be created. The fuzzing target keeps every file in its own
+    // folder with it; tnt itself creates whatever its scripts name.
+    std::function<bool(const std::string&)> mayCreate;
 };
 
 // Carries out the commands of one file. Throws ScriptError on anything it cannot do.

@@ -1,0 +1,17 @@
+// Fuzzing target: the TPS reader, pre-scan and full read, on any file.
+#include "data/errors.h"
+#include "data/tps_reader.h"
+#include "fuzz_input.h"
+
+#include <sstream>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const vorlan::fuzzing::FuzzInput input = vorlan::fuzzing::wholeText(data, size);
+    std::istringstream in(input.text);
+    try {
+        vorlan::readDataFile(in, "fuzz.tps", vorlan::RunSettings{});
+    } catch (const vorlan::RunError&) {
+        // A refused file is a correct outcome.
+    }
+    return 0;
+}

@@ -1,0 +1,18 @@
+// Fuzzing target: the tree reader, on any tree file, against the five species A to E.
+#include "data/errors.h"
+#include "fuzz_input.h"
+#include "fuzz_tree.h"
+
+#include <sstream>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const vorlan::Dataset species = vorlan::fuzzing::fiveSpecies(1, 2);
+    const vorlan::fuzzing::FuzzInput input = vorlan::fuzzing::wholeText(data, size);
+    std::istringstream in(input.text);
+    try {
+        vorlan::readTree(in, "fuzz.tre", species);
+    } catch (const vorlan::RunError&) {
+        // A refused file is a correct outcome.
+    }
+    return 0;
+}
