@@ -1,4 +1,4 @@
-#include "common/xml_check.h"
+#include "data/xml_check.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 
 namespace {
 
-using vorlan::testing::firstXmlError;
+using vorlan::firstXmlError;
 
 TEST(XmlCheck, AcceptsWellFormedDocuments) {
     const std::vector<std::string> documents = {
