@@ -98,13 +98,28 @@ bool scanToken(const char*& p) {
     return true;
 }
 
-bool skipPastComma(const char*& p) {
-    const char* comma = std::strchr(p, ',');
-    if (comma == nullptr) {
+// Whether the last number read ends where a number may end: at a blank, the end of the line or
+// the "}" that closes the scan formats. A number followed by anything else was garbled, and what
+// was read of it is not the number TNT wrote.
+bool numberEndsCleanly(const char* p) {
+    return *p == '\0' || *p == '}' || isSpace(*p);
+}
+
+bool endsField(const char* p) {
+    return *p == '\0' || isSpace(*p);
+}
+
+bool skipComma(const char*& p) {
+    if (*p != ',') {
         return false;
     }
-    p = comma + 1;
+    ++p;
     return true;
+}
+
+// A line that TNT ended with its line break; without it the log was cut inside the line.
+bool endsWithLineBreak(const std::string& line) {
+    return !line.empty() && line.back() == '\n';
 }
 
 bool isInternal(const Tree& tree, int node) {
@@ -113,7 +128,8 @@ bool isInternal(const Tree& tree, int node) {
 
 enum class NodeLine { Read, TooFewLandmarks, Unreadable, NotFinite };
 
-// "token x,y[,z] x,y[,z] ...": one landmark per blank-separated field after the first token.
+// "token x,y[,z] x,y[,z] ...": one landmark per blank-separated field after the first token;
+// each field holds its numbers and nothing else.
 NodeLine parseNodeLine(const std::string& line, int dimensionCount, Configuration configuration) {
     const char* p = line.c_str();
     skipNonSpace(p);
@@ -125,16 +141,18 @@ NodeLine parseNodeLine(const std::string& line, int dimensionCount, Configuratio
         double x = 0.0;
         double y = 0.0;
         double z = 0.0;
-        if (!scanDouble(p, x) || !skipPastComma(p) || !scanDouble(p, y)) {
+        if (!scanDouble(p, x) || !skipComma(p) || !scanDouble(p, y)) {
             return NodeLine::Unreadable;
         }
-        if (dimensionCount == 3 && (!skipPastComma(p) || !scanDouble(p, z))) {
+        if (dimensionCount == 3 && (!skipComma(p) || !scanDouble(p, z))) {
+            return NodeLine::Unreadable;
+        }
+        if (!endsField(p)) {
             return NodeLine::Unreadable;
         }
         if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z)) {
             return NodeLine::NotFinite;
         }
-        skipNonSpace(p);
         landmark.x = x;
         landmark.y = y;
         if (dimensionCount == 3) {
@@ -173,8 +191,9 @@ void readTntNodeNumbers(std::istream& in, const std::string& source, const Tree&
         const char* p = line.c_str();
         int ours = -1;
         int theirs = -1;
-        const bool scanned = j == 0 ? scanInt(p, ours) && scanInt(p, theirs)
-                                    : scanInt(p, ours) && scanToken(p) && scanInt(p, theirs);
+        const bool scanned = (j == 0 ? scanInt(p, ours) && scanInt(p, theirs)
+                                     : scanInt(p, ours) && scanToken(p) && scanInt(p, theirs)) &&
+                             numberEndsCleanly(p);
         // Every internal node must be named once on each side, or later lookups would reach
         // nodes that do not exist.
         if (!scanned || !isInternal(tree, ours) || !isInternal(tree, theirs) || r.nodeToTnt[at(ours)] != -1 ||
@@ -250,6 +269,12 @@ bool readTntLandmarkLog(std::istream& in, const std::string& source, const Datas
             }
         }
     }
+    // The line after the last block closes the report; without it the last block may have
+    // been cut inside a number.
+    nextLine(lines, line, source);
+    if (!containsTotal(line)) {
+        throw unreadable(source, lines.lineNumber());
+    }
     return true;
 }
 
@@ -264,8 +289,14 @@ void readTntAges(std::istream& in, const std::string& source, const Tree& tree, 
         int number = 0;
         double onsetAge = 0.0;
         double offsetAge = 0.0;
-        if (!scanInt(p, number) || !scanDouble(p, onsetAge) || !scanDouble(p, offsetAge)) {
+        if (!scanInt(p, number) || !scanDouble(p, onsetAge) || !scanDouble(p, offsetAge) ||
+            !numberEndsCleanly(p)) {
             throw unreadable(source, lines.lineNumber());
+        }
+        // Every line is written whole with its line break: a last line without one was cut,
+        // perhaps inside its last number.
+        if (!endsWithLineBreak(line)) {
+            throw endsEarly(source);
         }
         if (!std::isfinite(onsetAge) || !std::isfinite(offsetAge)) {
             throw notFinite(source, lines.lineNumber());

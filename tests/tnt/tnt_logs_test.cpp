@@ -60,6 +60,8 @@ TEST(TntNodeNumbers, RejectsLogsThatEndEarlyOrDoNotScan) {
          "\nError. TNT log \"trans.tmp\" could not be read at line 2"},
         {"4 4\n5_nd 6\n6_nd 1e999\n", "\nError. TNT log \"trans.tmp\" could not be read at line 3"},
         {"nan nan\n5_nd 6\n6_nd 5\n", "\nError. TNT log \"trans.tmp\" could not be read at line 1"},
+        // A digit garbled into another character ends the number early.
+        {"4 4\n5_nd 6#\n6_nd 5\n", "\nError. TNT log \"trans.tmp\" could not be read at line 2"},
     };
     for (const auto& [text, message] : cases) {
         SCOPED_TRACE(text);
@@ -138,6 +140,15 @@ TEST_F(TwoSpeciesLandmarkLog, RejectsLogsThatEndEarlyOrDoNotScan) {
          "\nError. TNT log \"chg_2melko.tmp\" could not be read at line 4"},
         {"TOTAL 1\n2\nTOTAL 2\n2 1,x 3,4\nTOTAL\n2 1,2 3,4\nTOTAL\n",
          "\nError. TNT log \"chg_2melko.tmp\" could not be read at line 4"},
+        {"TOTAL 1\n2\nTOTAL 2\n2 1,2 3,4\nTOTAL\n2 1,2 3.#5,4\nTOTAL\n",
+         "\nError. TNT log \"chg_2melko.tmp\" could not be read at line 6"},
+        {"TOTAL 1\n2\nTOTAL 2\n2 1,2 3,4#\nTOTAL\n2 1,2 3,4\nTOTAL\n",
+         "\nError. TNT log \"chg_2melko.tmp\" could not be read at line 4"},
+        // Cut inside the last number: the line that closes the report is missing.
+        {"TOTAL 1\n2\nTOTAL 2\n2 1,2 3,4\nTOTAL\n2 1,2 3,4",
+         "\nError. TNT log \"chg_2melko.tmp\" ends before it is complete"},
+        {"TOTAL 1\n2\nTOTAL 2\n2 1,2 3,4\nTOTAL\n2 1,2 3,4\nTNT ends\n",
+         "\nError. TNT log \"chg_2melko.tmp\" could not be read at line 7"},
     };
     for (const auto& [text, message] : cases) {
         SCOPED_TRACE(text);
@@ -209,6 +220,11 @@ TEST(TntAges, RejectsLogsThatEndEarlyOrDoNotScan) {
          "\nError. TNT log \"cont.tmp\" holds a number that is not finite at line 6"},
         {"0 1 2\n1 1 2\n2 1 2\n3 1 2\n4 1 2\n5 1 2\n6 INFINITY 2}\n",
          "\nError. TNT log \"cont.tmp\" holds a number that is not finite at line 7"},
+        {"0 1 2\n1 1 2\n2 1 2.#5\n3 1 2\n4 1 2\n5 1 2\n6 1 2\n",
+         "\nError. TNT log \"cont.tmp\" could not be read at line 3"},
+        // Cut inside the last number of the last line: "2.5" read as "2." would pass.
+        {"0 1 2\n1 1 2\n2 1 2\n3 1 2\n4 1 2\n5 1 2\n6 1 2.",
+         "\nError. TNT log \"cont.tmp\" ends before it is complete"},
     };
     for (const auto& [text, message] : cases) {
         SCOPED_TRACE(text);
