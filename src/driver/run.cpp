@@ -83,6 +83,9 @@ void runAncestralAnalysis(Run& run, const TntLocation& tnt, std::ostream& out, s
                                                  tnt, run.files, out, err);
     run.nodeLabels = writeChangeLabels(run.tree, run.timing.branchChange, run.reconstruction);
     run.savedKindCount = run.timing.kindCount;
+    if (!run.reconstruction.trajectoriesWritten) {
+        run.stepFailed = true;
+    }
 }
 
 // Decay values, then resampling support, each announced on the console; the tree drawings
@@ -108,8 +111,22 @@ void runSupportAnalyses(Run& run, std::ostream& out, std::ostream* progress) {
 }
 
 void drawTrees(Run& run, const TntLocation& tnt, std::ostream& out, std::ostream& err) {
-    writeTreeDrawings(run.tree, run.reconstruction, run.timing.branchChange, run.nodeLabels, run.support,
-                      run.settings, tnt, run.files, out, err);
+    if (!writeTreeDrawings(run.tree, run.reconstruction, run.timing.branchChange, run.nodeLabels, run.support,
+                           run.settings, tnt, run.files, out, err)) {
+        run.stepFailed = true;
+    }
+}
+
+// A run that went on after a failed step has not produced its results: it ends as a failure,
+// in place of the closing line.
+void endRun(const Run& run, std::ostream& out) {
+    out.flush();
+    if (run.stepFailed) {
+        throw RunError(
+            formatText("\r%36s\nError. The run did not complete: the files it wrote were removed", ""));
+    }
+    printText(out, "\r%36s\nDONE!!!", "");
+    out.flush();
 }
 
 } // namespace
@@ -141,9 +158,7 @@ int runVorlan(const std::vector<std::string>& arguments, std::ostream& out, std:
         printText(out, "\nRunning the analysis...");
         runSupportAnalyses(run, out, progress);
         drawTrees(run, tnt, out, err);
-        out.flush();
-        printText(out, "\r%36s\nDONE!!!", "");
-        out.flush();
+        endRun(run, out);
         return 0;
     } catch (const RunError& error) {
         removeRunFiles(run.files);

@@ -34,6 +34,7 @@ struct Run {
     RandomGenerator random;              // the gapped data sets draw first, then the resampling
     RunFiles files;                      // every file this run wrote: taken back when it fails
     BranchSupport support;               // decay values and resampling support, when asked for
+    bool stepFailed = false;             // a step failed but let the run go on; it ends with exit 1
 };
 
 // Runs one analysis on the arguments (without the program name), writing the console output

@@ -21,6 +21,7 @@ struct AncestralReconstruction {
     ConfigurationTable nodeStages;            // node * K' + k: stage means (terminals) or TNT's shapes
     std::vector<double> nodeOnsetAge;         // per node, reconstructed mean age at the onset
     std::vector<double> nodeOffsetAge;        // per node, at the offset
+    bool trajectoriesWritten = false;         // false when TNT's shapes could not be read back
 
     bool hasStage(int node, int k) const { return coveredStages[index(node, k)] != 0; }
     ConstConfiguration nodeStage(int node, int k) const {

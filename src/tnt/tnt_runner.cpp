@@ -99,20 +99,20 @@ std::optional<pid_t> spawnChild(const std::string& program, const std::vector<st
     return pid;
 }
 
-int waitForChild(pid_t pid) {
+TntOutcome waitForChild(pid_t pid) {
     int status = 0;
     while (::waitpid(pid, &status, 0) == -1) {
         if (errno != EINTR) {
-            return 255;
+            return TntOutcome{true, 255, 0};
         }
     }
     if (WIFEXITED(status)) {
-        return WEXITSTATUS(status);
+        return TntOutcome{true, WEXITSTATUS(status), 0};
     }
     if (WIFSIGNALED(status)) {
-        return 128 + WTERMSIG(status);
+        return TntOutcome{true, 128 + WTERMSIG(status), WTERMSIG(status)};
     }
-    return 255;
+    return TntOutcome{true, 255, 0};
 }
 
 } // namespace
@@ -153,7 +153,7 @@ TntOutcome runTnt(const TntLocation& location, const std::vector<std::string>& a
         errors.flush();
         return TntOutcome{};
     }
-    return TntOutcome{true, waitForChild(*child)};
+    return waitForChild(*child);
 }
 
 } // namespace vorlan

@@ -25,6 +25,7 @@ std::optional<std::string> findTntExecutable(const TntLocation& location);
 struct TntOutcome {
     bool started = false;
     int exitCode = 255; // the child's exit status; 128 + the signal when a signal ended it
+    int signal = 0;     // the signal that ended the child, 0 when it exited
 };
 
 // Runs `tnt` with `arguments` in the current folder and waits for it to end. The child reads

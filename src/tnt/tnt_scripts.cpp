@@ -54,6 +54,13 @@ void writeLandmarkStage(std::ostream& out, ConstConfiguration configuration, int
 
 } // namespace
 
+bool tntCanCarryName(const std::string& name) {
+    return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+               c == '-' || c == '.' || c == '/';
+    });
+}
+
 std::string landmarkDataFileName(const std::string& outputPrefix) {
     return outputPrefix + "_aln.tnt";
 }

@@ -20,6 +20,13 @@ inline constexpr const char* kLandmarkLogFile = "chg_2melko.tmp";
 inline constexpr const char* kAgesScriptFile = "ages.tmp";
 inline constexpr const char* kAgesLogFile = "cont.tmp";
 inline constexpr const char* kDrawingScriptFile = "svg.tmp";
+// Where TNT draws a tree when the drawing's own name cannot be written in a script.
+inline constexpr const char* kDrawingWorkFile = "tree_drawing_tmp.svg";
+
+// Whether a file name can stand in a TNT command as it is: letters, digits and "_", "-", ".",
+// "/". A blank or a ";" would end the name or the command early, and the file TNT writes would
+// not be the one named.
+bool tntCanCarryName(const std::string& name);
 
 // The landmark data file: the output prefix followed by "_aln.tnt".
 std::string landmarkDataFileName(const std::string& outputPrefix);

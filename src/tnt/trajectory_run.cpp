@@ -9,6 +9,7 @@
 #include "results/trajectory_files.h"
 #include "stages/stage_model.h"
 #include "tnt/placement.h"
+#include "tnt/tnt_checks.h"
 #include "tnt/tnt_logs.h"
 #include "tnt/tnt_scripts.h"
 
@@ -29,12 +30,16 @@ void removeStaleLogs(RunFiles& files, const std::vector<std::string>& logs) {
     }
 }
 
-// Whether TNT could be started; the console is flushed first so that the progress lines appear
-// while it works.
-bool runAnalysisTnt(const TntLocation& tnt, const std::vector<std::string>& arguments, std::ostream& console,
-                    std::ostream& errors) {
+// Whether TNT could be started; a TNT that failed or was killed ends the run, naming the first log
+// it was to write. The console is flushed first so that the progress lines appear while it works.
+bool runAnalysisTnt(const TntLocation& tnt, const std::vector<std::string>& arguments,
+                    const std::string& firstLog, std::ostream& console, std::ostream& errors) {
     console.flush();
-    return runTnt(tnt, arguments, errors).started;
+    const TntOutcome outcome = runTnt(tnt, arguments, errors);
+    if (outcome.started) {
+        requireTntSucceeded(outcome, firstLog);
+    }
+    return outcome.started;
 }
 
 // The analysis cannot go on without TNT: the two texts of the failure are out already, so the
@@ -82,7 +87,8 @@ void reconstructAges(RunFiles& files, Dataset& data, const Tree& tree,
     writeTntAgesScript(script.stream(), data, tree);
     script.close();
     removeStaleLogs(files, {kAgesLogFile});
-    const bool started = runAnalysisTnt(tnt, {kAgesScriptFile, kAgesScriptFile}, console, errors);
+    const bool started =
+        runAnalysisTnt(tnt, {kAgesScriptFile, kAgesScriptFile}, kAgesLogFile, console, errors);
     removeWorkFile(kAgesScriptFile);
     if (!started) {
         stopWithoutTnt();
@@ -163,7 +169,7 @@ AncestralReconstruction reconstructTrajectories(Dataset& data, const Tree& tree,
     const std::string dataFile = landmarkDataFileName(settings.outputPrefix);
     writeLandmarkFiles(files, dataFile, data, tree, speciesStages, alignedStageCount);
     removeStaleLogs(files, {kNodeNumberLogFile, kLandmarkLogFile});
-    if (!runAnalysisTnt(tnt, {dataFile, kLandmarkScriptFile}, console, errors)) {
+    if (!runAnalysisTnt(tnt, {dataFile, kLandmarkScriptFile}, kNodeNumberLogFile, console, errors)) {
         removeWorkFile(kLandmarkScriptFile);
         stopWithoutTnt();
     }
@@ -185,6 +191,7 @@ AncestralReconstruction reconstructTrajectories(Dataset& data, const Tree& tree,
     }
 
     printText(console, "\n--------------------------------");
+    reconstruction.trajectoriesWritten = true;
     return reconstruction;
 }
 

@@ -19,9 +19,9 @@ namespace vorlan {
 // script, and writes the trajectory TPS file and the info table; with -d, then the disparity table
 // and the change reports on the console. When the landmark log holds a truncated block,
 // "\nLa cagamos Tordix" is printed and the placement alone is returned, with no result file of the
-// later steps. TNT that cannot be started, and logs that are missing or do not scan, end the run
-// with a RunError. `errors` receives the texts of a TNT that cannot be started; every file written
-// or asked of TNT is recorded in `files`.
+// later steps and trajectoriesWritten false. A TNT that cannot be started, fails or is killed, and
+// logs that are missing or do not scan, end the run with a RunError. `errors` receives the texts
+// of a TNT that cannot be started; every file written, or asked of TNT, is recorded in `files`.
 AncestralReconstruction reconstructTrajectories(Dataset& data, const Tree& tree, const RunSettings& settings,
                                                 const BranchChanges& branchChange, const TntLocation& tnt,
                                                 RunFiles& files, std::ostream& console, std::ostream& errors);

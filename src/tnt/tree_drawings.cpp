@@ -1,8 +1,12 @@
 #include "tnt/tree_drawings.h"
 
+#include "data/errors.h"
 #include "data/output_files.h"
+#include "data/text_format.h"
+#include "tnt/tnt_checks.h"
 #include "tnt/tnt_scripts.h"
 
+#include <cstdio>
 #include <string>
 #include <utility>
 
@@ -50,39 +54,60 @@ void writeTagsFile(const DrawingRun& run, const std::string& path, const std::ve
     tags.close();
 }
 
-void drawTreeWithTnt(const DrawingRun& run, const std::string& tagsFile, int side) {
-    const std::string svgName =
-        run.settings.outputPrefix + (side == kOnsetSide ? "_onset_tree.svg" : "_offset_tree.svg");
-    WorkFile script(run.files, kDrawingScriptFile);
-    script.stream() << treeDrawingScript(svgName, side);
-    script.close();
-    recordRunFile(run.files, svgName);
-    run.console.flush();
-    runTnt(run.tnt, {landmarkDataFileName(run.settings.outputPrefix), tagsFile, kDrawingScriptFile},
-           run.errors);
+void putDrawingInPlace(const std::string& drawnFile, const std::string& svgName) {
+    if (drawnFile != svgName && std::rename(drawnFile.c_str(), svgName.c_str()) != 0) {
+        throw RunError(formatText("\nError. File \"%s\" could not be created", svgName.c_str()));
+    }
 }
 
-void drawSide(const DrawingRun& run, const std::vector<std::string>& labels, int side) {
+// False when TNT cannot be started: the run goes on without this drawing. A drawing that TNT
+// fails to write whole ends the run. A name the script cannot carry is drawn into a work file
+// first and renamed once it is checked.
+bool drawTreeWithTnt(const DrawingRun& run, const std::string& tagsFile, int side) {
+    const std::string svgName =
+        run.settings.outputPrefix + (side == kOnsetSide ? "_onset_tree.svg" : "_offset_tree.svg");
+    const std::string drawnFile = tntCanCarryName(svgName) ? svgName : kDrawingWorkFile;
+    WorkFile script(run.files, kDrawingScriptFile);
+    script.stream() << treeDrawingScript(drawnFile, side);
+    script.close();
+    // A drawing left by an earlier run must not pass for this run's.
+    recordRunFile(run.files, drawnFile);
+    recordRunFile(run.files, svgName);
+    removeWorkFile(drawnFile);
+    run.console.flush();
+    const TntOutcome outcome = runTnt(
+        run.tnt, {landmarkDataFileName(run.settings.outputPrefix), tagsFile, kDrawingScriptFile}, run.errors);
+    if (!outcome.started) {
+        return false;
+    }
+    requireTntSucceeded(outcome, svgName);
+    requireCompleteDrawing(drawnFile, svgName);
+    putDrawingInPlace(drawnFile, svgName);
+    return true;
+}
+
+bool drawSide(const DrawingRun& run, const std::vector<std::string>& labels, int side) {
     const DrawingFiles files(run.settings.outputPrefix +
                              (side == kOnsetSide ? "_tags_onset.tre" : "_tags_offset.tre"));
     writeTagsFile(run, files.tagsFile(), labels, side);
     if (side == kOffsetSide) {
         run.console << '\r' << std::string(34, ' ');
     }
-    drawTreeWithTnt(run, files.tagsFile(), side);
+    return drawTreeWithTnt(run, files.tagsFile(), side);
 }
 
 } // namespace
 
-void writeTreeDrawings(const Tree& tree, const AncestralReconstruction& reconstruction,
+bool writeTreeDrawings(const Tree& tree, const AncestralReconstruction& reconstruction,
                        const BranchChanges& branchChange, const std::vector<std::string>& labels,
                        const BranchSupport& support, const RunSettings& settings, const TntLocation& tnt,
                        RunFiles& files, std::ostream& console, std::ostream& errors) {
     const DrawingRun run{tree, reconstruction, branchChange, support, settings, tnt, files, console, errors};
+    bool allDrawn = true;
     if (!settings.offsetTreeOnly) {
-        drawSide(run, labels, kOnsetSide);
+        allDrawn = drawSide(run, labels, kOnsetSide);
     }
-    drawSide(run, labels, kOffsetSide);
+    return drawSide(run, labels, kOffsetSide) && allDrawn;
 }
 
 } // namespace vorlan

@@ -18,8 +18,9 @@
 namespace vorlan {
 
 // `labels` are the change labels of every node, uncut; each drawing cuts its own copy. A TNT that
-// cannot be started costs only that drawing's SVG file.
-void writeTreeDrawings(const Tree& tree, const AncestralReconstruction& reconstruction,
+// cannot be started costs only that drawing's SVG file, and the result is false; a TNT that fails,
+// or leaves a drawing that is missing or not whole, ends the run with a RunError.
+bool writeTreeDrawings(const Tree& tree, const AncestralReconstruction& reconstruction,
                        const BranchChanges& branchChange, const std::vector<std::string>& labels,
                        const BranchSupport& support, const RunSettings& settings, const TntLocation& tnt,
                        RunFiles& files, std::ostream& console, std::ostream& errors);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -152,6 +153,51 @@ TEST_F(AnalysisRun, ReadsTheExampleAsATextTable) {
     EXPECT_EQ(readTrajectories(work_.path()).dimensionCount, 3);
 }
 
+// Output prefixes that TNT's command language cannot carry (a blank, a ";") still give every
+// result under its own name, and no other file is written or overwritten.
+TEST_F(AnalysisRun, WritesTheResultsUnderAPrefixWithABlankOrSemicolon) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string folder; // where the results go, inside the working folder
+        std::string prefix; // the results' names there
+    };
+    const Case cases[] = {
+        {{"-i", kData, "-t", kTree, "-u", "my run", "-m"}, "", "my run"},
+        {{"-i", kData, "-t", kTree, "-u", "results;v2", "-m"}, "", "results;v2"},
+        {{"-i", "my data/frogs.tps", "-t", kTree, "-m"}, "my data", "frogs"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.prefix);
+        const TemporaryDirectory work;
+        fs::create_directory(work.path() / "my data");
+        fs::copy_file(kData, work.path() / "my data" / "frogs.tps");
+        work.write("results", "a file of the user's");
+        const ProgramResult result = runProgram(VORLAN_EXECUTABLE, c.arguments, work.path());
+        ASSERT_EQ(result.exitStatus, 0) << result.output << result.errorText;
+
+        const fs::path folder = work.path() / c.folder;
+        std::vector<std::string> expected = {"_aln.tnt",        "_info.txt", "_offset_tree.svg",
+                                             "_onset_tree.svg", "_traj.svg", "_trajectories.tps"};
+        for (std::string& name : expected) {
+            name = c.prefix + name;
+        }
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind(c.prefix + "_", 0) == 0) {
+                names.push_back(name);
+            }
+        }
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, expected);
+        EXPECT_TRUE(isWellFormedXml(readFile(folder / (c.prefix + "_onset_tree.svg"))));
+        EXPECT_TRUE(isWellFormedXml(readFile(folder / (c.prefix + "_offset_tree.svg"))));
+        // Besides the results, only what was there before the run.
+        EXPECT_EQ(work.entries().size(), (c.folder.empty() ? expected.size() : 0) + 2);
+        EXPECT_EQ(readFile(work.path() / "results"), "a file of the user's");
+    }
+}
+
 // Without tnt next to vorlan or on the search path the run stops before any trajectory result.
 TEST_F(AnalysisRun, StopsWhenTntCannotBeStarted) {
     const TemporaryDirectory alone;
@@ -169,8 +215,9 @@ TEST_F(AnalysisRun, StopsWhenTntCannotBeStarted) {
     EXPECT_FALSE(exists("run_offset_tree.svg"));
 }
 
-// A tnt that leaves the landmark log cut short: the run says so and goes on to the tree drawing;
-// a tnt that writes nothing stops the run with a message naming the missing log.
+// A tnt that leaves the landmark log cut short: the run says so, goes on to the tree drawing and
+// then fails; a tnt that writes nothing stops the run with a message naming the missing log.
+// Either way no file of the run is left.
 TEST_F(AnalysisRun, ReportsBrokenTntLogs) {
     const TemporaryDirectory bin;
     fs::copy_file(VORLAN_EXECUTABLE, bin.path() / "vorlan");
@@ -186,7 +233,7 @@ TEST_F(AnalysisRun, ReportsBrokenTntLogs) {
          "#!/bin/sh\n\"" + realTnt +
              "\" \"$@\" || exit $?\nif [ -f chg_2melko.tmp ]; then head -c 400 chg_2melko.tmp > cut.tmp; "
              "mv cut.tmp chg_2melko.tmp; fi\n",
-         0, "\nLa cagamos Tordix"},
+         1, "\nLa cagamos Tordix"},
         {"no logs at all", "#!/bin/sh\nexit 0\n", 1, "\"trans.tmp\""},
     };
     for (const Case& c : cases) {
@@ -198,7 +245,7 @@ TEST_F(AnalysisRun, ReportsBrokenTntLogs) {
                                                 {"-i", kData, "-t", kTree, "-u", "run"}, work.path());
         EXPECT_EQ(result.exitStatus, c.exitStatus) << result.output << result.errorText;
         EXPECT_NE(result.output.find(c.expected), std::string::npos) << result.output;
-        EXPECT_FALSE(fs::exists(work.path() / "run_trajectories.tps"));
+        EXPECT_EQ(work.entries(), std::vector<std::string>{});
     }
 }
 

@@ -122,5 +122,23 @@ TEST(TntAgesScript, SizesItsArraysForEveryNodeOfLargeTrees) {
     }
 }
 
+TEST(TntNames, OnlyPlainNamesStandInAScriptAsTheyAre) {
+    const std::pair<const char*, bool> cases[] = {
+        {"run_offset_tree.svg", true},
+        {"out/run-2.1_onset_tree.svg", true},
+        {"_offset_tree.svg", true},
+        {"my run_offset_tree.svg", false},
+        {"results;v2_offset_tree.svg", false},
+        {"a&b.svg", false},
+        {"tab\there.svg", false},
+        {"caf\xc3\xa9.svg", false},
+        {"", false},
+    };
+    for (const auto& [name, plain] : cases) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(tntCanCarryName(name), plain);
+    }
+}
+
 } // namespace
 } // namespace vorlan

@@ -121,6 +121,7 @@ TEST_F(TrajectoryRun, GoesOnWithThePlacementWhenABlockIsTruncated) {
                                                          "run_aln.tnt", "trans.tmp"}));
     EXPECT_EQ(r.offsetPosition, (std::vector<double>{8.0, 8.0, 8.0}));
     EXPECT_EQ(r.nodeToTnt, (std::vector<int>{0, 1, 2}));
+    EXPECT_FALSE(r.trajectoriesWritten);
 }
 
 TEST_F(TrajectoryRun, StopsNamingTheLogWhenTntWritesNothing) {
@@ -137,6 +138,23 @@ TEST_F(TrajectoryRun, StopsNamingTheLogWhenTntWritesOnlyPartOfIt) {
     writeFakeTnt(folder.path() / "bin", answeringTnt("TOTAL\\n2 1,2 3,4\\nTOTAL\\n"));
     EXPECT_EQ(runError(), "\nError. TNT log \"chg_2melko.tmp\" ends before it is complete");
     EXPECT_FALSE(fs::exists("run_traj.svg"));
+}
+
+// A TNT that fails or is killed after writing whole logs: what it wrote cannot be trusted.
+TEST_F(TrajectoryRun, StopsNamingTheLogWhenTntFailsOrIsKilled) {
+    const std::string answer = answeringTnt(landmarkReport("2 1,2 3,4"));
+    const std::pair<std::string, std::string> cases[] = {
+        {answer + "exit 2\n", "\nError. TNT ended with exit status 2: \"trans.tmp\" cannot be used"},
+        {answer + "[ \"$1\" = ages.tmp ] && kill -9 $$\nexit 0\n",
+         "\nError. TNT was stopped by signal 9: \"cont.tmp\" cannot be used"},
+    };
+    for (const auto& [body, message] : cases) {
+        SCOPED_TRACE(message);
+        writeFakeTnt(folder.path() / "bin", body);
+        EXPECT_EQ(runError(), message);
+        EXPECT_FALSE(fs::exists("run_trajectories.tps"));
+    }
+    EXPECT_NE(std::find(files.paths.begin(), files.paths.end(), "cont.tmp"), files.paths.end());
 }
 
 TEST_F(TrajectoryRun, StopsWhenTntCannotBeStarted) {

@@ -1,10 +1,12 @@
 #include "tnt/tree_drawings.h"
 
+#include "data/errors.h"
 #include "tnt/placement.h"
 #include "tnt_test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 namespace vorlan {
@@ -16,8 +18,13 @@ using testing::treeFromParents;
 using testing::writeFakeTnt;
 namespace fs = std::filesystem;
 
-// Records the arguments and the tagged tree and script that each call is given.
-constexpr const char* kRecordingTnt = "printf '%s\\n' \"$@\" >> calls.txt; cat \"$2\" \"$3\" >> calls.txt\n";
+// The file named by the script's "ttag &FILE" command.
+constexpr const char* kDrawingNamed = "drawing=$(sed -n 's/^ttag &\\([^ ]*\\) .*/\\1/p' \"$3\")\n";
+
+// Records the arguments and the tagged tree and script that each call is given, and draws.
+const std::string kRecordingTnt =
+    std::string("printf '%s\\n' \"$@\" >> calls.txt; cat \"$2\" \"$3\" >> calls.txt\n") + kDrawingNamed +
+    "printf '<svg><g/></svg>\\n' > \"$drawing\"\n";
 
 // Three species; species 0 starts one stage earlier and species 2 ends two stages later.
 class TreeDrawings : public ::testing::Test {
@@ -30,10 +37,19 @@ class TreeDrawings : public ::testing::Test {
         settings.outputPrefix = "run";
     }
 
-    void draw() {
-        writeTreeDrawings(tree, r, changes, labels, support, settings, {folder.path().string(), ""}, files,
-                          console, errors);
+    bool draw() {
+        return writeTreeDrawings(tree, r, changes, labels, support, settings, {folder.path().string(), ""},
+                                 files, console, errors);
     }
+    std::string drawError() {
+        try {
+            draw();
+        } catch (const RunError& error) {
+            return error.what();
+        }
+        return "no error";
+    }
+
     // The text TNT should be given for one side: the tagged tree, then the drawing script.
     std::string expectedCall(int side, const std::string& tags, const std::string& svg) const {
         std::ostringstream text;
@@ -58,7 +74,7 @@ class TreeDrawings : public ::testing::Test {
 
 TEST_F(TreeDrawings, DrawsTheOffsetTreeOnlyByDefault) {
     writeFakeTnt(folder.path(), kRecordingTnt);
-    draw();
+    EXPECT_TRUE(draw());
     EXPECT_EQ(readFile("calls.txt"), expectedCall(1, "run_tags_offset.tre", "run_offset_tree.svg"));
     EXPECT_EQ(console.str(), "\r" + std::string(34, ' '));
     EXPECT_FALSE(fs::exists("svg.tmp"));
@@ -69,7 +85,7 @@ TEST_F(TreeDrawings, DrawsOnsetsFirstWithEachSideCutFromTheSameLabels) {
     writeFakeTnt(folder.path(), kRecordingTnt);
     settings.offsetTreeOnly = false;
     settings.blackIntermediate = false;
-    draw();
+    EXPECT_TRUE(draw());
     EXPECT_EQ(readFile("calls.txt"), expectedCall(0, "run_tags_onset.tre", "run_onset_tree.svg") +
                                          expectedCall(1, "run_tags_offset.tre", "run_offset_tree.svg"));
     EXPECT_NE(readFile("calls.txt").find("Nd2|25%"), std::string::npos);
@@ -78,11 +94,64 @@ TEST_F(TreeDrawings, DrawsOnsetsFirstWithEachSideCutFromTheSameLabels) {
 
 TEST_F(TreeDrawings, GoesOnWithoutTheDrawingsWhenTntCannotBeStarted) {
     settings.offsetTreeOnly = false;
-    draw();
+    EXPECT_FALSE(draw());
     const std::string couldNotStart =
         "\nTNT could not be started!\nTNT executable should be is in the same folder than VORLAN";
     EXPECT_EQ(errors.str(), couldNotStart + couldNotStart);
     EXPECT_EQ(fs::directory_iterator(folder.path()), fs::directory_iterator());
+    EXPECT_EQ(files.paths, (std::vector<std::string>{"run_tags_onset.tre", "svg.tmp", "run_onset_tree.svg",
+                                                     "run_tags_offset.tre", "run_offset_tree.svg"}));
+}
+
+// A TNT that fails, is killed, or leaves a drawing missing, empty or cut ends the run naming the
+// drawing; a drawing of an earlier run does not pass for this run's.
+TEST_F(TreeDrawings, StopsNamingTheDrawingWhenTntDoesNotDrawItWhole) {
+    const std::string svg = "\"run_offset_tree.svg\"";
+    const std::string cut =
+        "\nError. The drawing " + svg + " that TNT wrote is cut short or not well-formed SVG";
+    const std::pair<std::string, std::string> cases[] = {
+        {"exit 3\n", "\nError. TNT ended with exit status 3: " + svg + " cannot be used"},
+        {"printf '<svg/>' > run_offset_tree.svg; kill -9 $$\n",
+         "\nError. TNT was stopped by signal 9: " + svg + " cannot be used"},
+        {"exit 0\n", "\nError. TNT did not write the drawing " + svg},
+        {": > run_offset_tree.svg\n", cut},
+        {"printf '<svg><g>' > run_offset_tree.svg\n", cut},
+        {"printf '<svg><g></g></sv' > run_offset_tree.svg\n", cut},
+        {"printf '<html></html>' > run_offset_tree.svg\n", cut},
+    };
+    for (const auto& [body, message] : cases) {
+        SCOPED_TRACE(body);
+        testing::writeFile("run_offset_tree.svg", "<svg>an earlier run's drawing</svg>");
+        writeFakeTnt(folder.path(), body);
+        EXPECT_EQ(drawError(), message);
+        EXPECT_FALSE(fs::exists("svg.tmp"));
+        EXPECT_FALSE(fs::exists("run_tags_offset.tre"));
+    }
+}
+
+// A prefix that TNT's command language cannot carry: TNT draws into a work file named in the
+// script, which becomes the drawing once it is checked; nothing else is written.
+TEST_F(TreeDrawings, DrawsUnderAPrefixTheScriptCannotCarry) {
+    for (const std::string prefix : {"my run", "results;v2", "a&b"}) {
+        SCOPED_TRACE(prefix);
+        const TemporaryWorkingFolder inner;
+        writeFakeTnt(inner.path(), kRecordingTnt);
+        testing::writeFile(prefix, "a file of the user's");
+        settings.outputPrefix = prefix;
+        EXPECT_TRUE(writeTreeDrawings(tree, r, changes, labels, support, settings,
+                                      {inner.path().string(), ""}, files, console, errors));
+        EXPECT_NE(readFile("calls.txt").find("ttag &tree_drawing_tmp.svg "), std::string::npos);
+        EXPECT_EQ(readFile(prefix + "_offset_tree.svg"), "<svg><g/></svg>\n");
+        EXPECT_EQ(readFile(prefix), "a file of the user's");
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(inner.path())) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::vector<std::string> expected = {prefix, prefix + "_offset_tree.svg", "calls.txt", "tnt"};
+        std::sort(names.begin(), names.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(names, expected);
+    }
 }
 
 } // namespace
