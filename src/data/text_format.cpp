@@ -31,10 +31,21 @@ std::string formatText(const char* format, ...) {
     return text;
 }
 
+// Most texts are short lines of numbers, written by the hundred thousand into the larger result
+// files: they are formatted once, on the stack; only longer ones are measured and formatted again.
 void printText(std::ostream& out, const char* format, ...) {
     std::va_list arguments;
     va_start(arguments, format);
-    out << formatArguments(format, arguments);
+    std::va_list copy;
+    va_copy(copy, arguments);
+    char line[256];
+    const int length = std::vsnprintf(line, sizeof line, format, arguments);
+    if (length >= 0 && static_cast<std::size_t>(length) < sizeof line) {
+        out.write(line, length);
+    } else {
+        out << formatArguments(format, copy);
+    }
+    va_end(copy);
     va_end(arguments);
 }
 
