@@ -72,12 +72,14 @@ void ResultFile::close() {
     }
 }
 
+// The name joins the ledger only once the file holds it: what holds the name when the rename fails
+// (a folder, say) is not this run's to remove.
 void ResultFile::commit() {
     close();
-    recordRunFile(files_, path_);
     if (std::rename(partialPath_.c_str(), path_.c_str()) != 0) {
         throw notCreated(path_);
     }
+    recordRunFile(files_, path_);
     committed_ = true;
 }
 

@@ -42,6 +42,23 @@ TEST(ResultFile, LeavesAnEarlierCompleteFileAloneWhenAbandoned) {
     EXPECT_EQ(readFile(info), "earlier run");
 }
 
+// A result whose name is held by a folder cannot be put in place; a failed run then removes its
+// temporary file, and leaves the folder alone.
+TEST(ResultFile, ThatCannotTakeItsNameLeavesWhatHoldsTheNameAlone) {
+    const TemporaryDirectory folder;
+    RunFiles files;
+    const fs::path held = folder.path() / "run_disparity.out";
+    fs::create_directory(held);
+    {
+        ResultFile table(files, held.string());
+        table.stream() << "Aligned_stg,Disparity,Pairs,Relative\n";
+        EXPECT_THROW(table.commit(), RunError);
+    }
+    removeRunFiles(files);
+    EXPECT_TRUE(fs::is_directory(held));
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"run_disparity.out"});
+}
+
 // The ledger takes back what the run wrote, whether the run created the file or overwrote an
 // earlier one, and nothing else.
 TEST(RunFiles, RemovesEveryFileTheRunWroteAndNoOther) {
