@@ -83,7 +83,7 @@ void runAncestralAnalysis(Run& run, const TntLocation& tnt, std::ostream& out, s
                                                  tnt, run.files, out, err);
     run.nodeLabels = writeChangeLabels(run.tree, run.timing.branchChange, run.reconstruction);
     run.savedKindCount = run.timing.kindCount;
-    if (!run.reconstruction.trajectoriesWritten) {
+    if (!run.reconstruction.trajectoriesWritten || !run.reconstruction.disparityTableWritten) {
         run.stepFailed = true;
     }
 }

@@ -22,6 +22,7 @@ struct AncestralReconstruction {
     std::vector<double> nodeOnsetAge;         // per node, reconstructed mean age at the onset
     std::vector<double> nodeOffsetAge;        // per node, at the offset
     bool trajectoriesWritten = false;         // false when TNT's shapes could not be read back
+    bool disparityTableWritten = true;        // false when -d asked for a table that could not be created
 
     bool hasStage(int node, int k) const { return coveredStages[index(node, k)] != 0; }
     ConstConfiguration nodeStage(int node, int k) const {

@@ -121,8 +121,8 @@ void writeTrajectoryResultFiles(RunFiles& files, const std::string& outputPrefix
 }
 
 // A table that cannot be created (another program may hold the name) is reported on the console
-// and the run goes on without it.
-void writeDisparityFile(RunFiles& files, const std::string& outputPrefix, const Dataset& data,
+// and the run goes on without it; false then.
+bool writeDisparityFile(RunFiles& files, const std::string& outputPrefix, const Dataset& data,
                         const ConfigurationTable& speciesStages, int alignedStageCount, DisparityMode mode,
                         std::ostream& console) {
     const std::string path = outputPrefix + "_disparity.out";
@@ -139,17 +139,22 @@ void writeDisparityFile(RunFiles& files, const std::string& outputPrefix, const 
                   "\nError while open %s file. Check if a file with the same name is open with another "
                   "software\n",
                   path.c_str());
+        return false;
     }
+    return true;
 }
 
 // The disparity table, then the change reports at the start and at the end of the ontogenies.
-void reportDisparity(RunFiles& files, const RunSettings& settings, const Dataset& data, const Tree& tree,
+// False when the table could not be written.
+bool reportDisparity(RunFiles& files, const RunSettings& settings, const Dataset& data, const Tree& tree,
                      const ConfigurationTable& speciesStages, const AncestralReconstruction& reconstruction,
                      std::ostream& console) {
-    writeDisparityFile(files, settings.outputPrefix, data, speciesStages, reconstruction.alignedStageCount,
-                       settings.disparityMode, console);
+    const bool written =
+        writeDisparityFile(files, settings.outputPrefix, data, speciesStages,
+                           reconstruction.alignedStageCount, settings.disparityMode, console);
     printOnsetChangeReport(console, reconstruction, tree, data.dimensionCount);
     printOffsetChangeReport(console, reconstruction, tree, data.dimensionCount);
+    return written;
 }
 
 } // namespace
@@ -187,7 +192,8 @@ AncestralReconstruction reconstructTrajectories(Dataset& data, const Tree& tree,
     writeTrajectoryResultFiles(files, settings.outputPrefix, reconstruction, data, tree);
 
     if (settings.disparityOutput) {
-        reportDisparity(files, settings, data, tree, speciesStages, reconstruction, console);
+        reconstruction.disparityTableWritten =
+            reportDisparity(files, settings, data, tree, speciesStages, reconstruction, console);
     }
 
     printText(console, "\n--------------------------------");

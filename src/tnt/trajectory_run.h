@@ -17,7 +17,8 @@ namespace vorlan {
 // Writes the landmark data file (kept as a result), runs TNT on it and the landmark script, reads
 // the node numbers and the reconstructed shapes, draws the trajectories, runs TNT on the ages
 // script, and writes the trajectory TPS file and the info table; with -d, then the disparity table
-// and the change reports on the console. When the landmark log holds a truncated block,
+// and the change reports on the console (a table that cannot be created is reported there, and
+// leaves disparityTableWritten false). When the landmark log holds a truncated block,
 // "\nLa cagamos Tordix" is printed and the placement alone is returned, with no result file of the
 // later steps and trajectoriesWritten false. A TNT that cannot be started, fails or is killed, and
 // logs that are missing or do not scan, end the run with a RunError. `errors` receives the texts

@@ -154,18 +154,24 @@ TEST(ExportsRun, DisparityVarianceOnTwoDimensionalData) {
     EXPECT_FALSE(fs::exists(work.path() / "run_disparity.out.part"));
 }
 
-// A table that cannot be created is reported with its name, and the run goes on without it.
-TEST(ExportsRun, ADisparityTableThatCannotBeCreatedIsReported) {
+// A table that cannot be created is reported with its name and the run goes on without it, as far
+// as the tree drawings; having not made every result asked for, it then ends as a failed run.
+TEST(ExportsRun, ADisparityTableThatCannotBeCreatedFailsTheRunAtItsEnd) {
     const TemporaryDirectory work;
     fs::create_directory(work.path() / "run_disparity.out");
     const ProgramResult result = runVorlanIn(work.path(), kSmallData, kSmallTree, {"-d", "pair"});
+    EXPECT_EQ(result.exitStatus, 1);
     EXPECT_NE(result.output.find("\nError while open run_disparity.out file. Check if a file with the same "
                                  "name is open with another software\n"),
               std::string::npos)
         << result.output;
     expectChangeReports(result.output);
+    EXPECT_NE(result.output.find("\nError. The run did not complete: the files it wrote were removed"),
+              std::string::npos)
+        << result.output;
+    EXPECT_EQ(result.output.find("DONE!!!"), std::string::npos);
+    EXPECT_EQ(work.entries(), std::vector<std::string>{"run_disparity.out"});
     EXPECT_TRUE(fs::is_directory(work.path() / "run_disparity.out"));
-    EXPECT_FALSE(fs::exists(work.path() / "run_disparity.out.part"));
 }
 
 } // namespace
