@@ -30,7 +30,7 @@ demo:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DVORLAN_TESTS=OFF
 	cmake --build $(BUILD) -j $(JOBS) --target vorlan tnt
 	rm -rf $(DEMO_DIR) && mkdir $(DEMO_DIR)
-	cd $(DEMO_DIR) && ../$(BUILD)/bin/vorlan -i ../examples/dolphins_gpa.tps -t ../examples/dolphins.tre -u dolphins
+	cd $(DEMO_DIR) && ../$(BUILD)/bin/vorlan -i ../examples/dolphins_gpa.tps -t ../examples/dolphins.tre -u dolphins -y -r 100 -m -c
 	@echo
 	@echo "Results are in $(DEMO_DIR)/:"
 	@ls -1 $(DEMO_DIR)

@@ -21,7 +21,8 @@ TEST(DemoRun, AnalysesTheExampleToTheEnd) {
     const TemporaryDirectory work;
     const ProgramResult result =
         runProgram(VORLAN_EXECUTABLE,
-                   {"-i", examples + "/dolphins_gpa.tps", "-t", examples + "/dolphins.tre", "-u", "dolphins"},
+                   {"-i", examples + "/dolphins_gpa.tps", "-t", examples + "/dolphins.tre", "-u", "dolphins",
+                    "-y", "-r", "100", "-m", "-c"},
                    work.path());
     ASSERT_EQ(result.exitStatus, 0) << result.output << result.errorText;
     EXPECT_EQ(result.errorText, "");
@@ -29,9 +30,9 @@ TEST(DemoRun, AnalysesTheExampleToTheEnd) {
         result.output.find("\nNumber of Specimens: 58\nNumber of landmarks: 39 in 3D\nNumber of Species: 5"),
         std::string::npos);
     EXPECT_EQ(result.output.substr(result.output.size() - 8), "\nDONE!!!");
-    EXPECT_EQ(work.entries(),
-              (std::vector<std::string>{"dolphins_aln.tnt", "dolphins_info.txt", "dolphins_offset_tree.svg",
-                                        "dolphins_traj.svg", "dolphins_trajectories.tps"}));
+    EXPECT_EQ(work.entries(), (std::vector<std::string>{"dolphins_aln.tnt", "dolphins_info.txt",
+                                                        "dolphins_offset_tree.svg", "dolphins_onset_tree.svg",
+                                                        "dolphins_traj.svg", "dolphins_trajectories.tps"}));
     EXPECT_TRUE(isWellFormedXml(readFile(work.path() / "dolphins_offset_tree.svg")));
     for (const char* name : {"Delphinapterus", "Globicephala", "Lagenorhynchus", "Phocoena", "Stenella"}) {
         EXPECT_NE(readFile(work.path() / "dolphins_offset_tree.svg").find(name), std::string::npos) << name;
