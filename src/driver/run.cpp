@@ -96,14 +96,14 @@ void runSupportAnalyses(Run& run, std::ostream& out, std::ostream* progress) {
     if (run.settings.decay) {
         printText(out, "\r%34s\nCalculating decay values...", "");
         out.flush();
-        ProgressLine steps(progress, "Decay step", kMaxDecaySteps);
+        ProgressLine steps(progress, "Calculating decay values... step", kMaxDecaySteps);
         run.support.decayValue = runDecayAnalysis(run.timing, run.stages, run.data.dimensionCount, run.tree,
                                                   run.savedKindCount, run.settings, steps);
     }
     if (run.settings.resampling) {
         printText(out, "\r%34s\nPerforming resampling...", "");
         out.flush();
-        ProgressLine replicates(progress, "Replicate", run.settings.replicates);
+        ProgressLine replicates(progress, "Performing resampling... replicate", run.settings.replicates);
         run.support.supportPercent =
             runResampling(run.backup, run.tree, run.settings, run.timing.branchChange,
                           run.timing.rootSideNode, run.random, threadCountFromEnvironment(), replicates);

@@ -1,5 +1,7 @@
-// A progress line for the long support analyses ("step 12 of 300, 4 s"), rewritten in place on a
-// terminal. Scripted runs get no stream and see nothing, so their output stays exactly specified.
+// A progress line for the long support analyses ("Performing resampling... replicate 12 of 100,
+// 4 s elapsed"), rewritten in place on a terminal. It repeats the console's announcement, since it
+// takes the announcement's line on the screen. Scripted runs get no stream and see nothing, so
+// their output stays exactly specified.
 #pragma once
 
 #include <chrono>
