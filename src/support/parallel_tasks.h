@@ -1,6 +1,6 @@
 // Independent tasks (resampling replicates) spread over a pool of threads, and the number of
-// threads a run uses. Each task writes only its own result slot, so results do not depend on the
-// number of threads or on the order in which tasks finish.
+// threads a run uses. Tasks share nothing but what their caller combines in a way that does not
+// depend on the order in which they finish, so results do not depend on the number of threads.
 #pragma once
 
 #include <functional>

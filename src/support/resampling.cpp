@@ -8,6 +8,7 @@
 #include "timing/timing_run.h"
 
 #include <cstddef>
+#include <mutex>
 
 namespace vorlan {
 
@@ -108,18 +109,21 @@ SupportValues runResampling(const DataBackup& backup, const Tree& tree, const Ru
     const int replicates = settings.replicates;
     const std::vector<RandomGenerator> starts = drawAllSubsamples(backup, random, replicates);
 
-    std::vector<BranchChanges> replicateChanges(at(replicates));
+    // The counts are whole numbers, so adding each replicate's agreement as it finishes gives the
+    // same sums as adding them in replicate order, without keeping every replicate's changes.
+    std::vector<std::array<int, 2>> supportCount(mainChanges.size(), {0, 0});
+    std::mutex countLock;
     runTasksInParallel(replicates, threadCount, [&](int r) {
         RandomGenerator draws = starts[at(r)];
-        replicateChanges[at(r)] = runReplicate(buildReplicateData(backup, drawSubsample(backup, draws)), tree,
-                                               settings, rootSideNode);
+        const BranchChanges changes = runReplicate(buildReplicateData(backup, drawSubsample(backup, draws)),
+                                                   tree, settings, rootSideNode);
+        {
+            const std::lock_guard<std::mutex> lock(countLock);
+            countAgreement(mainChanges, changes, supportCount);
+        }
         progress.advance();
     });
 
-    std::vector<std::array<int, 2>> supportCount(mainChanges.size(), {0, 0});
-    for (const BranchChanges& changes : replicateChanges) {
-        countAgreement(mainChanges, changes, supportCount);
-    }
     SupportValues percent(mainChanges.size());
     for (std::size_t v = 0; v < mainChanges.size(); ++v) {
         for (const std::size_t side : {std::size_t{0}, std::size_t{1}}) {

@@ -35,9 +35,9 @@ void countAgreement(const BranchChanges& mainChanges, const BranchChanges& repli
                     std::vector<std::array<int, 2>>& supportCount);
 
 // The whole analysis: the subsamples of all settings.replicates replicates drawn from `random` in
-// replicate order, the replicates run on `threadCount` threads, the agreement counted in replicate
-// order; per node the percentage of replicates that agree (count x 100.0 / N). The run's own data
-// are not touched.
+// replicate order, the replicates run on `threadCount` threads, each on its own copies, and their
+// agreement counted; per node the percentage of replicates that agree (count x 100.0 / N). The
+// run's own data are not touched, and the result does not depend on the number of threads.
 SupportValues runResampling(const DataBackup& backup, const Tree& tree, const RunSettings& settings,
                             const BranchChanges& mainChanges, int rootSideNode, RandomGenerator& random,
                             int threadCount, ProgressLine& progress);
