@@ -54,8 +54,12 @@ void writeTagsFile(const DrawingRun& run, const std::string& path, const std::ve
     tags.close();
 }
 
-void putDrawingInPlace(const std::string& drawnFile, const std::string& svgName) {
-    if (drawnFile != svgName && std::rename(drawnFile.c_str(), svgName.c_str()) != 0) {
+void putDrawingInPlace(RunFiles& files, const std::string& drawnFile, const std::string& svgName) {
+    if (drawnFile == svgName) {
+        return;
+    }
+    recordRunFile(files, svgName);
+    if (std::rename(drawnFile.c_str(), svgName.c_str()) != 0) {
         throw RunError(formatText("\nError. File \"%s\" could not be created", svgName.c_str()));
     }
 }
@@ -72,7 +76,6 @@ bool drawTreeWithTnt(const DrawingRun& run, const std::string& tagsFile, int sid
     script.close();
     // A drawing left by an earlier run must not pass for this run's.
     recordRunFile(run.files, drawnFile);
-    recordRunFile(run.files, svgName);
     removeWorkFile(drawnFile);
     run.console.flush();
     const TntOutcome outcome = runTnt(
@@ -82,7 +85,7 @@ bool drawTreeWithTnt(const DrawingRun& run, const std::string& tagsFile, int sid
     }
     requireTntSucceeded(outcome, svgName);
     requireCompleteDrawing(drawnFile, svgName);
-    putDrawingInPlace(drawnFile, svgName);
+    putDrawingInPlace(run.files, drawnFile, svgName);
     return true;
 }
 

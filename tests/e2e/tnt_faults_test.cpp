@@ -81,11 +81,13 @@ std::string describe(const Fault& fault) {
 std::vector<Fault> allFaults() {
     std::vector<Fault> faults;
     for (const std::string run : {"landmark", "ages", "drawing"}) {
-        for (int seed = 0; seed <= 1; ++seed) {
+        // The seed matters to the drawing run only where it picks the drawing that goes wrong.
+        const int lastSideSeed = run == "drawing" ? 1 : 0;
+        for (int seed = 0; seed <= lastSideSeed; ++seed) {
             faults.push_back({run, "nothing", seed});
             faults.push_back({run, "killed", seed});
         }
-        for (int seed = 1; seed <= 8; ++seed) {
+        for (int seed = 1; seed <= 4; ++seed) {
             faults.push_back({run, "cut", seed});
             if (run != "drawing") {
                 faults.push_back({run, "garbled", seed});

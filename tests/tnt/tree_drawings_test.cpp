@@ -143,6 +143,8 @@ TEST_F(TreeDrawings, DrawsUnderAPrefixTheScriptCannotCarry) {
         EXPECT_NE(readFile("calls.txt").find("ttag &tree_drawing_tmp.svg "), std::string::npos);
         EXPECT_EQ(readFile(prefix + "_offset_tree.svg"), "<svg><g/></svg>\n");
         EXPECT_EQ(readFile(prefix), "a file of the user's");
+        EXPECT_NE(std::find(files.paths.begin(), files.paths.end(), prefix + "_offset_tree.svg"),
+                  files.paths.end());
         std::vector<std::string> names;
         for (const auto& entry : fs::directory_iterator(inner.path())) {
             names.push_back(entry.path().filename().string());
