@@ -30,6 +30,10 @@ class ConfigurationTable {
         landmarkCount_ = landmarkCount;
         points_.assign(static_cast<std::size_t>(count) * static_cast<std::size_t>(landmarkCount), Landmark{});
     }
+    // Room for `count` configurations in all, so that appending up to there never moves the table.
+    void reserve(int count) {
+        points_.reserve(static_cast<std::size_t>(count) * static_cast<std::size_t>(landmarkCount_));
+    }
     // Adds one zero-filled configuration at the end and returns its index.
     int append() {
         points_.resize(points_.size() + static_cast<std::size_t>(landmarkCount_));

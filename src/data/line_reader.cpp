@@ -3,6 +3,7 @@
 #include "data/errors.h"
 #include "data/text_format.h"
 
+#include <cstring>
 #include <utility>
 
 namespace vorlan {
@@ -54,7 +55,7 @@ bool LineReader::readLine(std::string& line, bool keepIndent) {
             text.push_back(c);
             break;
         }
-        if (text.size() == longest) {
+        if (text.size() >= longest) {
             throw RunError(formatText("\nError! Line %i of %s is longer than %i characters", lineNumber_ + 1,
                                       sourceName_.c_str(), capacity_ - 1));
         }
@@ -64,6 +65,65 @@ bool LineReader::readLine(std::string& line, bool keepIndent) {
     ++lineNumber_;
     line = std::move(text);
     return true;
+}
+
+LineCursor::LineCursor(std::string_view text, std::string sourceName, int capacity)
+    : text_(text), sourceName_(std::move(sourceName)), capacity_(capacity) {}
+
+bool LineCursor::readDataLine(std::string_view& line) {
+    return readLine(line, false);
+}
+
+bool LineCursor::readIndentedLine(std::string_view& line) {
+    return readLine(line, true);
+}
+
+bool LineCursor::readLine(std::string_view& line, bool keepIndent) {
+    std::size_t lineStart = at_; // just after the last line feed among the blanks
+    while (at_ < text_.size() && isBlank(text_[at_])) {
+        if (text_[at_] == '\n') {
+            lineStart = at_ + 1;
+        }
+        ++at_;
+    }
+    if (at_ == text_.size()) {
+        return false;
+    }
+    const std::size_t start = keepIndent ? lineStart : at_;
+    const void* feed = std::memchr(text_.data() + at_, '\n', text_.size() - at_);
+    const std::size_t end = feed == nullptr
+                                ? text_.size()
+                                : static_cast<std::size_t>(static_cast<const char*>(feed) - text_.data()) + 1;
+    const std::size_t visible = end - start - (feed == nullptr ? 0 : 1);
+    if (visible > static_cast<std::size_t>(capacity_ - 1)) {
+        throw RunError(formatText("\nError! Line %i of %s is longer than %i characters", lineNumber_ + 1,
+                                  sourceName_.c_str(), capacity_ - 1));
+    }
+    at_ = end;
+    ++lineNumber_;
+    line = text_.substr(start, end - start);
+    return true;
+}
+
+std::string readWholeStream(std::istream& in) {
+    std::string text;
+    // A file tells its size: one read into a table of that size.
+    const std::istream::pos_type start = in.tellg();
+    if (start != std::istream::pos_type(-1) && in.seekg(0, std::ios::end)) {
+        const std::istream::pos_type end = in.tellg();
+        in.seekg(start);
+        if (end != std::istream::pos_type(-1) && end >= start) {
+            text.resize(static_cast<std::size_t>(end - start));
+            in.read(text.data(), static_cast<std::streamsize>(text.size()));
+            text.resize(static_cast<std::size_t>(in.gcount()));
+        }
+    }
+    in.clear(in.rdstate() & std::ios::badbit);
+    char block[1 << 16];
+    while (in.read(block, sizeof block) || in.gcount() > 0) {
+        text.append(block, static_cast<std::size_t>(in.gcount()));
+    }
+    return text;
 }
 
 } // namespace vorlan

@@ -45,4 +45,31 @@ class LineReader {
     int lineNumber_ = 0;
 };
 
+// The line reader over a text held in memory: the same lines, line numbers and messages as
+// LineReader, but each line is a view into the text, found without copying it. The data readers
+// take the whole file into memory once and read it with this.
+class LineCursor {
+  public:
+    LineCursor(std::string_view text, std::string sourceName, int capacity);
+
+    // As LineReader::readDataLine and readIndentedLine; `line` views the text, which must outlive it.
+    bool readDataLine(std::string_view& line);
+    bool readIndentedLine(std::string_view& line);
+
+    int lineNumber() const { return lineNumber_; }
+    const std::string& sourceName() const { return sourceName_; }
+
+  private:
+    bool readLine(std::string_view& line, bool keepIndent);
+
+    std::string_view text_;
+    std::size_t at_ = 0;
+    std::string sourceName_;
+    int capacity_;
+    int lineNumber_ = 0;
+};
+
+// Everything `in` still holds, from its current position to its end.
+std::string readWholeStream(std::istream& in);
+
 } // namespace vorlan

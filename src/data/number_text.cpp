@@ -4,6 +4,7 @@
 #include "data/line_reader.h"
 #include "data/text_format.h"
 
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -57,6 +58,18 @@ std::size_t decimalLength(std::string_view text) {
     return at;
 }
 
+// from_chars rounds as strtod does but neither takes a leading "+" nor gives strtod's values
+// beyond the range of a double (infinity, or a denormal or zero): those go to strtod.
+double decimalValue(std::string_view number) {
+    const std::string_view digits = number[0] == '+' ? number.substr(1) : number;
+    double value = 0.0;
+    const auto [end, problem] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (problem == std::errc() && end == digits.data() + digits.size()) {
+        return value;
+    }
+    return std::strtod(std::string(number).c_str(), nullptr);
+}
+
 // The grammar of readDecimal admits no "inf" or "nan": a value that is not finite overflowed.
 void requireInRange(std::string_view number, double value, const NumberPlace& place) {
     if (!std::isfinite(value)) {
@@ -87,8 +100,7 @@ int readEachNumber(std::string_view text, double* values, int most, ReadOne read
 std::size_t readDecimal(std::string_view text, double& value) {
     const std::size_t length = decimalLength(text);
     if (length > 0) {
-        const std::string number(text.substr(0, length));
-        value = std::strtod(number.c_str(), nullptr);
+        value = decimalValue(text.substr(0, length));
     }
     return length;
 }

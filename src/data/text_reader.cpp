@@ -15,14 +15,14 @@ namespace vorlan {
 
 namespace {
 
-// The words of a line separated by blanks, in order.
-std::vector<std::string_view> splitWords(std::string_view line) {
-    std::vector<std::string_view> words;
+// The words of a line separated by blanks, in order, into `words`.
+void splitWords(std::string_view line, std::vector<std::string_view>& words) {
+    words.clear();
     std::size_t at = 0;
     while (true) {
         at += static_cast<std::size_t>(skipBlanks(line.substr(at)));
         if (at == line.size()) {
-            return words;
+            return;
         }
         std::size_t end = at;
         while (end < line.size() && !isBlank(line[end])) {
@@ -75,9 +75,9 @@ std::string extraValuesWarning(int line, int valueCount, int landmarkCount, int 
         line, valueCount, landmarkCount, dimensionCount, fittingLayouts(valueCount).c_str());
 }
 
-int countTextLines(std::istream& in, const std::string& sourceName) {
-    LineReader reader(in, sourceName, kTextLineCapacity);
-    std::string line;
+int countTextLines(std::string_view text, const std::string& sourceName) {
+    LineCursor reader(text, sourceName, kTextLineCapacity);
+    std::string_view line;
     int count = 0;
     while (reader.readIndentedLine(line)) {
         ++count;
@@ -85,14 +85,17 @@ int countTextLines(std::istream& in, const std::string& sourceName) {
     return std::max(0, count - 1);
 }
 
-void readTextData(std::istream& in, const std::string& sourceName, bool ageLastColumn, Dataset& data,
+void readTextData(std::string_view text, const std::string& sourceName, bool ageLastColumn, Dataset& data,
                   std::ostream& notes) {
-    LineReader reader(in, sourceName, kTextLineCapacity);
+    LineCursor reader(text, sourceName, kTextLineCapacity);
     const int L = data.landmarkCount;
     const int D = data.dimensionCount;
     const long long expected = 2 + static_cast<long long>(L) * D;
     data.shapes.resize(0, L);
-    std::string line;
+    data.shapes.reserve(data.configurationCount);
+    data.specimens.reserve(static_cast<std::size_t>(data.configurationCount));
+    std::vector<std::string_view> words;
+    std::string_view line;
     reader.readIndentedLine(line); // the header
     int read = 0;
     bool extraValuesSeen = false;
@@ -102,7 +105,7 @@ void readTextData(std::istream& in, const std::string& sourceName, bool ageLastC
             throw RunError(formatText("\nError! Identifier at line %i is longer than %i characters",
                                       reader.lineNumber(), kLongestName));
         }
-        const std::vector<std::string_view> words = splitWords(line);
+        splitWords(line, words);
         if (static_cast<long long>(words.size()) < expected) {
             throw RunError(formatText("\nError! Line %i has fewer values than expected (%lld)",
                                       reader.lineNumber(), expected));

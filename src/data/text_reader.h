@@ -4,25 +4,25 @@
 
 #include "data/dataset.h"
 
-#include <istream>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 namespace vorlan {
 
 // Capacity of the line buffer of text tables; counting and reading both use it.
 inline constexpr int kTextLineCapacity = 50000;
 
-// The number of specimen lines: the non-blank lines after the header.
-int countTextLines(std::istream& in, const std::string& sourceName);
+// The number of specimen lines of the file's text: the non-blank lines after the header.
+int countTextLines(std::string_view text, const std::string& sourceName);
 
-// Reads data.configurationCount specimen lines into `data`, whose landmarkCount and
+// Reads data.configurationCount specimen lines of the file's text into `data`, whose landmarkCount and
 // dimensionCount are set, and registers the species. Throws RunError on a short line, an
 // over-long identifier, a value that is not a number or is out of range, a negative age, or
 // fewer than four species. Values past the identifier, the age and the L x D coordinates are not
 // read; the first line that holds some gets a warning on `notes`, saying which numbers of
 // landmarks would fit its values.
-void readTextData(std::istream& in, const std::string& sourceName, bool ageLastColumn, Dataset& data,
+void readTextData(std::string_view text, const std::string& sourceName, bool ageLastColumn, Dataset& data,
                   std::ostream& notes);
 
 // The warning for a line of `valueCount` values where L x D coordinates were expected.

@@ -8,7 +8,6 @@
 #include "data/text_reader.h"
 
 #include <algorithm>
-#include <cctype>
 #include <vector>
 
 namespace vorlan {
@@ -23,19 +22,58 @@ struct RecordFailure {
     std::string message;
 };
 
-std::string keywordText(const std::string& line) {
-    std::string text = line.substr(0, kKeywordSpan);
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); });
-    return text;
+char lowerCase(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-bool contains(const std::string& text, const char* word) {
-    return text.find(word) != std::string::npos;
-}
+// The part of a line where keywords count, compared in place in any letter case.
+class KeywordSpan {
+  public:
+    explicit KeywordSpan(std::string_view line) : text_(line.substr(0, kKeywordSpan)) {}
 
-bool isLandmarkLine(const std::string& keywords) {
-    return contains(keywords, "lm=") || contains(keywords, "lm3=");
+    // `word` is written in lower case.
+    bool contains(std::string_view word) const {
+        if (word.size() > text_.size()) {
+            return false;
+        }
+        for (std::size_t at = 0; at + word.size() <= text_.size(); ++at) {
+            if (lowerCase(text_[at]) == word[0] && matchesAt(at, word)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // "lm=" or "lm3=": every line of a file is tested, so look only before each "=".
+    bool containsLandmarkKeyword() const {
+        for (std::size_t at = text_.find('='); at != std::string_view::npos; at = text_.find('=', at + 1)) {
+            if (endsWithAt(at, "lm") || endsWithAt(at, "lm3")) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+  private:
+    // Whether `word` stands just before position `end`.
+    bool endsWithAt(std::size_t end, std::string_view word) const {
+        return end >= word.size() && matchesAt(end - word.size(), word, 0);
+    }
+
+    bool matchesAt(std::size_t at, std::string_view word, std::size_t from = 1) const {
+        for (std::size_t i = from; i < word.size(); ++i) {
+            if (lowerCase(text_[at + i]) != word[i]) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    std::string_view text_;
+};
+
+bool isLandmarkLine(const KeywordSpan& keywords) {
+    return keywords.containsLandmarkKeyword();
 }
 
 bool beginsWithDigit(std::string_view text) {
@@ -53,7 +91,7 @@ std::string_view textAfterEquals(std::string_view line, bool& found) {
     return found ? line.substr(equals + 1) : std::string_view();
 }
 
-int landmarkCountOf(const std::string& landmarkLine) {
+int landmarkCountOf(std::string_view landmarkLine) {
     bool found = false;
     return readInteger(textAfterEquals(landmarkLine, found));
 }
@@ -100,10 +138,11 @@ void takeSpeciesName(std::string_view text, Specimen& specimen, int n, int line)
 
 class TpsRecordReader {
   public:
-    TpsRecordReader(LineReader& reader, const Dataset& data) : reader_(reader), data_(data) {}
+    TpsRecordReader(LineCursor& reader, const Dataset& data) : reader_(reader), data_(data) {}
 
-    // Reads the record of specimen n after its landmark line; throws RecordFailure.
-    void read(int n, Specimen& specimen, std::vector<Landmark>& landmarks) {
+    // Reads the record of specimen n after its landmark line into `specimen` and `landmarks`
+    // (L of them); throws RecordFailure.
+    void read(int n, Specimen& specimen, Configuration landmarks) {
         specimen.specimenNumber = n;
         readLandmarks(n, landmarks);
         readSpecies(n, specimen);
@@ -114,10 +153,9 @@ class TpsRecordReader {
     int line() const { return reader_.lineNumber(); }
     NumberPlace place() const { return {reader_.sourceName(), line()}; }
 
-    void readLandmarks(int n, std::vector<Landmark>& landmarks) {
+    void readLandmarks(int n, Configuration landmarks) {
         const int L = data_.landmarkCount;
         const int D = data_.dimensionCount;
-        landmarks.clear();
         for (int i = 0; i < L; ++i) {
             // A file that ends among the coordinates fails the record with the general message only.
             if (!reader_.readDataLine(text_)) {
@@ -139,7 +177,7 @@ class TpsRecordReader {
                     "\nError! Specimen %i has less than three coordinates for landmark %i (line %i)", n, i,
                     line())};
             }
-            landmarks.push_back(Landmark{values[0], values[1], D == 3 ? values[2] : 0.0});
+            landmarks[static_cast<std::size_t>(i)] = Landmark{values[0], values[1], D == 3 ? values[2] : 0.0};
         }
     }
 
@@ -153,11 +191,11 @@ class TpsRecordReader {
                     formatText("\nError! Specimen %i has more than %i lands (approx. line %i)", n,
                                data_.landmarkCount, line())};
             }
-            const std::string keywords = keywordText(text_);
-            if (contains(keywords, "lm=") || contains(keywords, "age=") || contains(keywords, "lm3=")) {
+            const KeywordSpan keywords(text_);
+            if (keywords.contains("lm=") || keywords.contains("age=") || keywords.contains("lm3=")) {
                 throw lacksSpecies(n);
             }
-            if (!contains(keywords, "id")) {
+            if (!keywords.contains("id")) {
                 continue;
             }
             bool hasEquals = false;
@@ -180,14 +218,14 @@ class TpsRecordReader {
             if (!reader_.readDataLine(text_)) {
                 throw lacksAge(n);
             }
-            const std::string keywords = keywordText(text_);
+            const KeywordSpan keywords(text_);
             if (isLandmarkLine(keywords)) {
                 throw lacksAge(n);
             }
-            if (!contains(keywords, "age=")) {
+            if (!keywords.contains("age=")) {
                 continue;
             }
-            std::string_view value = std::string_view(text_).substr(4);
+            std::string_view value = text_.substr(4);
             value.remove_prefix(static_cast<std::size_t>(skipBlanks(value)));
             if (value.empty()) {
                 throw RecordFailure{
@@ -210,33 +248,28 @@ class TpsRecordReader {
         return {formatText("\nError! Specimen %i lacks age information(approx. line %i)", n, line())};
     }
 
-    LineReader& reader_;
+    LineCursor& reader_;
     const Dataset& data_;
-    std::string text_;
+    std::string_view text_;
 };
 
-void appendSpecimen(Dataset& data, Specimen specimen, const std::vector<Landmark>& landmarks) {
-    const int index = data.shapes.append();
-    std::copy(landmarks.begin(), landmarks.end(), data.shapes[index].begin());
-    data.specimens.push_back(std::move(specimen));
-}
-
-void rewind(std::istream& in, const std::string& sourceName) {
-    in.clear();
-    in.seekg(0);
-    if (!in) {
+// The whole file, read once: both the pre-scan and the full read go over it in memory.
+std::string readFileText(std::istream& in, const std::string& sourceName) {
+    std::string text = readWholeStream(in);
+    if (in.bad()) {
         throw RunError(formatText("\nError. \" Input file \"%s\" could not be read", sourceName.c_str()));
     }
+    return text;
 }
 
 } // namespace
 
-TpsLayout prescanTps(std::istream& in, const std::string& sourceName) {
-    LineReader reader(in, sourceName, kDataLineCapacity);
+TpsLayout prescanTps(std::string_view text, const std::string& sourceName) {
+    LineCursor reader(text, sourceName, kDataLineCapacity);
     TpsLayout layout;
-    std::string line;
+    std::string_view line;
     while (reader.readDataLine(line)) {
-        if (!isLandmarkLine(keywordText(line))) {
+        if (!isLandmarkLine(KeywordSpan(line))) {
             continue;
         }
         ++layout.configurationCount;
@@ -259,29 +292,29 @@ TpsLayout prescanTps(std::istream& in, const std::string& sourceName) {
     return layout;
 }
 
-void readTpsData(std::istream& in, const std::string& sourceName, Dataset& data) {
-    LineReader reader(in, sourceName, kDataLineCapacity);
+void readTpsData(std::string_view text, const std::string& sourceName, Dataset& data) {
+    LineCursor reader(text, sourceName, kDataLineCapacity);
     TpsRecordReader recordReader(reader, data);
     data.shapes.resize(0, data.landmarkCount);
-    std::vector<Landmark> landmarks;
-    std::string line;
+    data.shapes.reserve(data.configurationCount);
+    data.specimens.reserve(static_cast<std::size_t>(data.configurationCount));
+    std::string_view line;
     int n = 0;
     while (reader.readDataLine(line)) {
         if (beginsCoordinates(line)) {
             throw RunError(
                 formatText("\nError! Line \"LM=\" not found (approx. line %i)", reader.lineNumber()));
         }
-        if (!isLandmarkLine(keywordText(line))) {
+        if (!isLandmarkLine(KeywordSpan(line))) {
             continue;
         }
-        Specimen specimen;
+        Specimen& specimen = data.specimens.emplace_back();
         try {
-            recordReader.read(n, specimen, landmarks);
+            recordReader.read(n, specimen, data.shapes[data.shapes.append()]);
         } catch (const RecordFailure& failure) {
             throw RunError(failure.message +
                            formatText("\n Error reading the data, approx. line %i ", reader.lineNumber()));
         }
-        appendSpecimen(data, std::move(specimen), landmarks);
         ++n;
     }
     data.specimensRead = n;
@@ -292,18 +325,18 @@ void readTpsData(std::istream& in, const std::string& sourceName, Dataset& data)
 
 Dataset readDataFile(std::istream& in, const std::string& sourceName, const RunSettings& settings,
                      std::ostream& notes) {
+    const std::string text = readFileText(in, sourceName);
     Dataset data;
     if (settings.dataFormat == DataFormat::Tps) {
-        const TpsLayout layout = prescanTps(in, sourceName);
+        const TpsLayout layout = prescanTps(text, sourceName);
         data.configurationCount = layout.configurationCount;
         data.landmarkCount = layout.landmarkCount;
         data.dimensionCount = layout.dimensionCount;
     } else {
-        data.configurationCount = countTextLines(in, sourceName);
+        data.configurationCount = countTextLines(text, sourceName);
         data.landmarkCount = settings.textLandmarkCount;
         data.dimensionCount = settings.textDimensionCount;
     }
-    rewind(in, sourceName);
     if (data.dimensionCount != 2 && data.dimensionCount != 3) {
         throw RunError("Error, argument 3 (dimensions) can only take two values (2-3)");
     }
@@ -311,11 +344,10 @@ Dataset readDataFile(std::istream& in, const std::string& sourceName, const RunS
     if (data.landmarkCount < 1) {
         throw RunError(formatText("\nError. Number of landmarks (%i) should be above 0", data.landmarkCount));
     }
-    data.specimens.reserve(static_cast<std::size_t>(data.configurationCount));
     if (settings.dataFormat == DataFormat::Tps) {
-        readTpsData(in, sourceName, data);
+        readTpsData(text, sourceName, data);
     } else {
-        readTextData(in, sourceName, settings.ageLastColumn, data, notes);
+        readTextData(text, sourceName, settings.ageLastColumn, data, notes);
     }
     return data;
 }

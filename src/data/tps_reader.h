@@ -8,6 +8,7 @@
 #include <istream>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 namespace vorlan {
 
@@ -24,15 +25,16 @@ struct TpsLayout {
 };
 
 // Throws RunError("Problems while reading tps file") when the file gives no L or no D.
-TpsLayout prescanTps(std::istream& in, const std::string& sourceName);
+TpsLayout prescanTps(std::string_view text, const std::string& sourceName);
 
-// Reads every TPS record into `data`, whose landmarkCount and dimensionCount are set, and
-// registers the species. Throws RunError with the record's message on a format error.
-void readTpsData(std::istream& in, const std::string& sourceName, Dataset& data);
+// Reads every TPS record of the file's text into `data`, whose landmarkCount and dimensionCount
+// are set (and configurationCount, the pre-scan's count, to reserve the tables), and registers
+// the species. Throws RunError with the record's message on a format error.
+void readTpsData(std::string_view text, const std::string& sourceName, Dataset& data);
 
-// Pre-scans the file, checks the dimension count, rewinds `in` and reads the specimens and
-// species with the reader of `settings.dataFormat`. `in` must be seekable (a file opened in
-// binary mode, so carriage returns reach the reader).
+// Takes the whole file into memory once, pre-scans it, checks the dimension count and reads the
+// specimens and species with the reader of `settings.dataFormat`. Open files in binary mode, so
+// that carriage returns reach the reader.
 // Warnings about the data that do not stop the run go to `notes`; the form without it drops them.
 Dataset readDataFile(std::istream& in, const std::string& sourceName, const RunSettings& settings,
                      std::ostream& notes);

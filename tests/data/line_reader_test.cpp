@@ -1,6 +1,7 @@
 #include "data/line_reader.h"
 
 #include "data/error_text.h"
+#include "data/errors.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,7 @@ namespace {
 
 using testing::errorText;
 
-std::vector<std::string> readAll(const std::string& text, bool keepIndent, int capacity = 5000) {
+std::vector<std::string> readFromStream(const std::string& text, bool keepIndent, int capacity) {
     std::istringstream in(text);
     LineReader reader(in, "lines.txt", capacity);
     std::vector<std::string> lines;
@@ -21,6 +22,41 @@ std::vector<std::string> readAll(const std::string& text, bool keepIndent, int c
         EXPECT_EQ(reader.lineNumber(), static_cast<int>(lines.size()));
     }
     return lines;
+}
+
+std::vector<std::string> readInMemory(const std::string& text, bool keepIndent, int capacity) {
+    LineCursor reader(text, "lines.txt", capacity);
+    std::vector<std::string> lines;
+    std::string_view line;
+    while (keepIndent ? reader.readIndentedLine(line) : reader.readDataLine(line)) {
+        lines.emplace_back(line);
+        EXPECT_EQ(reader.lineNumber(), static_cast<int>(lines.size()));
+    }
+    return lines;
+}
+
+// The lines of both readers, which must agree: the same lines, or the same message.
+std::vector<std::string> readAll(const std::string& text, bool keepIndent, int capacity = 5000) {
+    std::string streamError;
+    std::string memoryError;
+    std::vector<std::string> fromStream;
+    std::vector<std::string> inMemory;
+    try {
+        fromStream = readFromStream(text, keepIndent, capacity);
+    } catch (const RunError& error) {
+        streamError = error.what();
+    }
+    try {
+        inMemory = readInMemory(text, keepIndent, capacity);
+    } catch (const RunError& error) {
+        memoryError = error.what();
+    }
+    EXPECT_EQ(fromStream, inMemory);
+    EXPECT_EQ(streamError, memoryError);
+    if (!streamError.empty()) {
+        throw RunError(streamError);
+    }
+    return fromStream;
 }
 
 TEST(LineReader, SkipsBlankLinesAndLeadingBlanksAndKeepsLineEnds) {
@@ -47,9 +83,17 @@ TEST(LineReader, RejectsLinesLongerThanItsCapacity) {
     EXPECT_EQ(readAll("a\n" + std::string(7, 'x') + "\n", false, capacity).back(),
               std::string(7, 'x') + "\n");
     EXPECT_EQ(readAll(std::string(7, 'x'), false, capacity).back(), std::string(7, 'x'));
+    EXPECT_EQ(readAll("a\n   " + std::string(4, 'x'), true, capacity).back(), "   xxxx");
     for (const std::string& text : {"a\n\n" + std::string(8, 'x') + "\n", "a\n" + std::string(100000, 'x')}) {
         SCOPED_TRACE(text.size());
         EXPECT_EQ(errorText([&] { readAll(text, false, capacity); }),
+                  "\nError! Line 2 of lines.txt is longer than 7 characters");
+    }
+    // Kept blanks count: so does an indent longer than the capacity on its own.
+    for (const std::string& text :
+         {"a\n      " + std::string(2, 'x') + "\n", "a\n" + std::string(20, ' ') + "x"}) {
+        SCOPED_TRACE(text.size());
+        EXPECT_EQ(errorText([&] { readAll(text, true, capacity); }),
                   "\nError! Line 2 of lines.txt is longer than 7 characters");
     }
 }

@@ -36,10 +36,8 @@ TEST(TextReader, CountsTheLinesAfterTheHeader) {
     for (int i = 0; i < 12; ++i) {
         content.append("A").append(std::to_string(i)).append(" 1 2\n\n  \n");
     }
-    std::istringstream in(content);
-    EXPECT_EQ(countTextLines(in, "test.txt"), 12);
-    std::istringstream empty("");
-    EXPECT_EQ(countTextLines(empty, "test.txt"), 0);
+    EXPECT_EQ(countTextLines(content, "test.txt"), 12);
+    EXPECT_EQ(countTextLines("", "test.txt"), 0);
 }
 
 TEST(TextReader, ReadsAgeFirstOrLast) {

@@ -80,6 +80,32 @@ TEST(TpsReader, ReadsRecordsSpeciesAndLandmarks) {
     EXPECT_EQ(first[2].x, 2.0);
 }
 
+// Landmark keywords count in any letter case, anywhere in the first 100 characters of a line.
+TEST(TpsReader, FindsLandmarkKeywordsInTheFirst100Characters) {
+    const std::string head = "LM=2\n1 2\n3 4\nID=A\nAGE=1\n";
+    const struct {
+        std::string line;
+        int records;
+    } cases[] = {
+        {"Lm=2", 2},
+        {"lM3=2", 2},
+        {"ALM=2", 2},
+        {"l m=2", 1},
+        {"lm =2", 1},
+        {"lm", 1},
+        {"=lm", 1},
+        {std::string(97, 'x') + "LM=", 2},
+        {std::string(98, 'x') + "LM=", 1},
+        {std::string(96, 'x') + "lm3=", 2},
+        {std::string(97, 'x') + "lm3=", 1},
+        {"a=b lm3=2", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(prescanTps(head + c.line + "\n", "test.tps").configurationCount, c.records);
+    }
+}
+
 TEST(TpsReader, DimensionCountComesFromTheFirstCoordinateLine) {
     for (const std::string head : {"LM3=2\n", "LM=2\n"}) {
         SCOPED_TRACE(head);

@@ -142,7 +142,7 @@ TEST(GappedDataSets, ReadBackWithTheTpsReader) {
     std::stringstream file;
     ASSERT_TRUE(writeGappedDataSet(file, data, 2, kGapsAt6To36));
     Dataset read = emptyDataset(1, 2);
-    readTpsData(file, "gapped.tps", read);
+    readTpsData(file.str(), "gapped.tps", read);
     ASSERT_EQ(read.speciesCount(), 4);
     EXPECT_EQ(read.species[2].name, "C");
     EXPECT_EQ(read.specimensRead, 13);
