@@ -54,8 +54,14 @@ std::size_t at(int index) {
 
 CategoryBounds setCategoryBounds(const TimingChange& change, const Species& species, const StageModel& stages,
                                  int speciesIndex) {
-    const EvenDivision division = divisionFor(change, species, stages, speciesIndex);
     CategoryBounds categories;
+    setCategoryBounds(change, species, stages, speciesIndex, categories);
+    return categories;
+}
+
+void setCategoryBounds(const TimingChange& change, const Species& species, const StageModel& stages,
+                       int speciesIndex, CategoryBounds& categories) {
+    const EvenDivision division = divisionFor(change, species, stages, speciesIndex);
     categories.first = division.first;
     categories.last = division.first + division.count - 1;
     categories.bound.assign(at(stages.stageCount + 1), 0.0);
@@ -68,7 +74,6 @@ CategoryBounds setCategoryBounds(const TimingChange& change, const Species& spec
             categories.bound[at(division.first + c)] = division.lower + c * span / division.count;
         }
     }
-    return categories;
 }
 
 void assignCategories(const CategoryBounds& categories, const Species& species, const Dataset& data,

@@ -29,6 +29,9 @@ struct CategoryBounds {
 
 CategoryBounds setCategoryBounds(const TimingChange& change, const Species& species, const StageModel& stages,
                                  int speciesIndex);
+// The same into `categories`, whose table of bounds keeps its room between calls.
+void setCategoryBounds(const TimingChange& change, const Species& species, const StageModel& stages,
+                       int speciesIndex, CategoryBounds& categories);
 
 // The category of every configuration of the species (by position in its list), -1 for none.
 // The first category is closed below only when it is category 0.

@@ -28,19 +28,18 @@ int& bestVariantField(PairComparison& pair, ChangeKind kind) {
     }
 }
 
-// Re-bins the compared species under `change` and leaves its category means in the scratch.
-// False when a category stays empty.
+// Re-bins the compared species (loaded in the context) under `change` and leaves its category
+// means in the context. False when a category stays empty.
 bool buildCategoryMeans(SearchContext& context, const TimingChange& change, int compared,
                         CategoryBounds& categories) {
     const Species& species = context.data.species[at(compared)];
-    categories = setCategoryBounds(change, species, context.stages, compared);
-    assignCategories(categories, species, context.data, context.scratch.category);
-    return computeCategoryMeans(categories, species, context.data, context.scratch);
+    setCategoryBounds(change, species, context.stages, compared, categories);
+    return computeComparedMeans(categories, context.compared);
 }
 
-double distanceToReference(const SearchContext& context, const CategoryBounds& categories, int reference) {
-    return transformedDistance(categories, context.referenceMeans, reference, context.scratch.categoryMeans,
-                               context.data.dimensionCount, context.endpointsOnly);
+void loadCompared(SearchContext& context, int compared) {
+    loadComparedSpecies(context.data.species[at(compared)], context.data, context.stages.stageCount,
+                        context.compared);
 }
 
 // A variant that cannot be built is invalid in every record of the compared species' column,
@@ -54,12 +53,13 @@ void markVariantInvalid(TimingAnalysis& analysis, ChangeKind kind, int compared,
 
 // The distance of the variant at `position` of the compared species against every other species
 // as reference, or the invalid mark when nothing could be compared.
-void storeVariantDistances(TimingAnalysis& analysis, const SearchContext& context,
-                           const CategoryBounds& categories, ChangeKind kind, int compared, int position) {
+void storeVariantDistances(TimingAnalysis& analysis, SearchContext& context, const CategoryBounds& categories,
+                           ChangeKind kind, int compared, int position) {
+    distancesToReferences(categories, context.references, context.compared, context.endpointsOnly,
+                          context.distances);
     for (int l = 0; l < analysis.speciesCount; ++l) {
         if (l != compared) {
-            analysis.variantDistances(kind, l, compared)[position] =
-                distanceToReference(context, categories, l);
+            analysis.variantDistances(kind, l, compared)[position] = context.distances[at(l)];
         }
     }
 }
@@ -103,6 +103,7 @@ void measureStretches(TimingAnalysis& analysis, SearchContext& context, ChangeKi
     const std::vector<TimingChange> changes = changesOf(analysis, kind);
     CategoryBounds categories;
     for (int j = 0; j < analysis.speciesCount; ++j) {
+        loadCompared(context, j);
         for (int i = 0; i < static_cast<int>(changes.size()); ++i) {
             const TimingChange& change = changes[at(i)];
             if ((isDouble && !isValidDoubleChange(change.onset, change.offset, analysis.stageCount)) ||
@@ -145,7 +146,14 @@ void priceStretches(TimingAnalysis& analysis, ChangeKind kind) {
 }
 
 SearchContext makeSearchContext(const Dataset& data, const StageModel& stages, bool endpointsOnly) {
-    return SearchContext{data, stages, computeReferenceMeans(data, stages.stageCount), endpointsOnly, {}};
+    const int K = stages.stageCount;
+    return SearchContext{
+        data,
+        stages,
+        arrangeReferenceRows(computeReferenceMeans(data, K), data.speciesCount(), K, data.dimensionCount),
+        endpointsOnly,
+        {},
+        {}};
 }
 
 void searchOffsetStretches(TimingAnalysis& analysis, SearchContext& context) {

@@ -6,6 +6,7 @@
 #include "stages/stage_model.h"
 #include "timing/category_division.h"
 #include "timing/timing_analysis.h"
+#include "timing/variant_distances.h"
 
 namespace vorlan {
 
@@ -13,9 +14,10 @@ namespace vorlan {
 struct SearchContext {
     const Dataset& data;
     const StageModel& stages;
-    ConfigurationTable referenceMeans; // S x K stage means, computed once per run of the searches
+    ReferenceRows references; // S x K stage means, computed once per run of the searches
     bool endpointsOnly = false;
-    CategoryScratch scratch;
+    ComparedSpecies compared;      // the compared species of the moment
+    std::vector<double> distances; // of one variant to every reference
 };
 
 SearchContext makeSearchContext(const Dataset& data, const StageModel& stages, bool endpointsOnly);

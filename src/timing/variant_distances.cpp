@@ -1,0 +1,195 @@
+#include "timing/variant_distances.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+namespace vorlan {
+
+namespace {
+
+std::size_t at(int index) {
+    return static_cast<std::size_t>(index);
+}
+
+// Adds the distance of one landmark of the category mean (qx, qy[, qz]) to the same landmark of
+// every reference's stage mean: the squares summed x, y, then z, as landmarkDistance does.
+void addLandmarkDistances2d(const double* px, const double* py, double qx, double qy, double* distance,
+                            int S) {
+    for (int r = 0; r < S; ++r) {
+        const double dx = qx - px[r];
+        const double dy = qy - py[r];
+        distance[r] += std::sqrt(dx * dx + dy * dy);
+    }
+}
+
+void addLandmarkDistances3d(const double* px, const double* py, const double* pz, double qx, double qy,
+                            double qz, double* distance, int S) {
+    for (int r = 0; r < S; ++r) {
+        const double dx = qx - px[r];
+        const double dy = qy - py[r];
+        const double dz = qz - pz[r];
+        distance[r] += std::sqrt(dx * dx + dy * dy + dz * dz);
+    }
+}
+
+// configurationDistance of category c's mean to every reference's stage c mean, into `distance`.
+void categoryDistances(const ReferenceRows& references, const ComparedSpecies& compared, int c,
+                       std::vector<double>& distance) {
+    const int S = references.speciesCount;
+    const int L = references.landmarkCount;
+    const int D = references.dimensionCount;
+    distance.assign(at(S), 0.0);
+    const double* mean = compared.means.data() + at(c * L * D);
+    for (int l = 0; l < L; ++l) {
+        const double* q = mean + at(l * D);
+        if (D == 3) {
+            addLandmarkDistances3d(references.row(c, l, 0), references.row(c, l, 1), references.row(c, l, 2),
+                                   q[0], q[1], q[2], distance.data(), S);
+        } else {
+            addLandmarkDistances2d(references.row(c, l, 0), references.row(c, l, 1), q[0], q[1],
+                                   distance.data(), S);
+        }
+    }
+}
+
+} // namespace
+
+std::size_t ReferenceRows::rowIndex(int stage, int landmark, int coordinate) const {
+    return ((at(stage) * at(landmarkCount) + at(landmark)) * at(dimensionCount) + at(coordinate)) *
+           at(speciesCount);
+}
+
+ReferenceRows arrangeReferenceRows(const ConfigurationTable& means, int speciesCount, int stageCount,
+                                   int dimensionCount) {
+    ReferenceRows rows;
+    rows.speciesCount = speciesCount;
+    rows.stageCount = stageCount;
+    rows.landmarkCount = means.landmarkCount();
+    rows.dimensionCount = dimensionCount;
+    const int L = rows.landmarkCount;
+    rows.values.assign(at(speciesCount) * at(stageCount) * at(L) * at(dimensionCount), 0.0);
+    rows.missing.assign(at(speciesCount) * at(stageCount), 0);
+    for (int r = 0; r < speciesCount; ++r) {
+        for (int k = 0; k < stageCount; ++k) {
+            const ConstConfiguration mean = means[r * stageCount + k];
+            rows.missing[at(k) * at(speciesCount) + at(r)] = isMissing(mean) ? 1 : 0;
+            for (int l = 0; l < L; ++l) {
+                const Landmark& point = mean[at(l)];
+                const double coordinates[3] = {point.x, point.y, point.z};
+                for (int d = 0; d < dimensionCount; ++d) {
+                    rows.values[rows.row(k, l, d) - rows.values.data() + at(r)] = coordinates[d];
+                }
+            }
+        }
+    }
+    return rows;
+}
+
+void loadComparedSpecies(const Species& species, const Dataset& data, int stageCount,
+                         ComparedSpecies& compared) {
+    const int L = data.landmarkCount;
+    const int D = data.dimensionCount;
+    const std::size_t count = species.specimenIndex.size();
+    compared.landmarkCount = L;
+    compared.dimensionCount = D;
+    compared.coordinates.resize(count * at(L) * at(D));
+    compared.ages.resize(count);
+    compared.category.resize(count);
+    compared.means.resize(at(stageCount) * at(L) * at(D));
+    compared.memberCount.resize(at(stageCount));
+    double* out = compared.coordinates.data();
+    for (std::size_t m = 0; m < count; ++m) {
+        const int index = species.specimenIndex[m];
+        compared.ages[m] = data.specimens[at(index)].age;
+        for (const Landmark& point : data.shapes[index]) {
+            *out++ = point.x;
+            *out++ = point.y;
+            if (D == 3) {
+                *out++ = point.z;
+            }
+        }
+    }
+}
+
+bool computeComparedMeans(const CategoryBounds& categories, ComparedSpecies& compared) {
+    const std::vector<double>& T = categories.bound;
+    const std::size_t width = at(compared.landmarkCount) * at(compared.dimensionCount);
+    // The category of every configuration, as assignCategories gives it.
+    for (std::size_t m = 0; m < compared.ages.size(); ++m) {
+        const double age = compared.ages[m];
+        int found = -1;
+        for (int c = categories.first; c <= categories.last; ++c) {
+            const bool aboveLower = c == 0 ? T[at(c)] <= age : T[at(c)] < age;
+            if (aboveLower && age <= T[at(c + 1)]) {
+                found = c;
+            }
+        }
+        compared.category[m] = found;
+    }
+    // Sums in list order, then one division per coordinate, as computeCategoryMeans does.
+    for (int c = categories.first; c <= categories.last; ++c) {
+        compared.memberCount[at(c)] = 0;
+        std::fill_n(compared.means.begin() + static_cast<std::ptrdiff_t>(at(c) * width), width, 0.0);
+    }
+    for (std::size_t m = 0; m < compared.ages.size(); ++m) {
+        const int c = compared.category[m];
+        if (c < 0) {
+            continue;
+        }
+        double* sum = compared.means.data() + at(c) * width;
+        const double* shape = compared.coordinates.data() + m * width;
+        for (std::size_t i = 0; i < width; ++i) {
+            sum[i] += shape[i];
+        }
+        ++compared.memberCount[at(c)];
+    }
+    for (int c = categories.first; c <= categories.last; ++c) {
+        const int count = compared.memberCount[at(c)];
+        if (count == 0) {
+            return false;
+        }
+        double* mean = compared.means.data() + at(c) * width;
+        for (std::size_t i = 0; i < width; ++i) {
+            mean[i] /= count;
+        }
+    }
+    return true;
+}
+
+void distancesToReferences(const CategoryBounds& categories, const ReferenceRows& references,
+                           ComparedSpecies& compared, bool endpointsOnly, std::vector<double>& distances) {
+    const int S = references.speciesCount;
+    const std::size_t width = at(compared.landmarkCount) * at(compared.dimensionCount);
+    if (endpointsOnly) {
+        categoryDistances(references, compared, categories.first, distances);
+        categoryDistances(references, compared, categories.last, compared.distance);
+        for (int r = 0; r < S; ++r) {
+            distances[at(r)] = (distances[at(r)] + compared.distance[at(r)]) * 0.5;
+        }
+        return;
+    }
+    std::vector<double>& sum = distances;
+    sum.assign(at(S), 0.0);
+    std::vector<int>& taken = compared.compared;
+    taken.assign(at(S), 0);
+    for (int c = categories.first; c <= categories.last; ++c) {
+        // A mean whose first x holds the marker counts as missing, as isMissing has it.
+        if (compared.means[at(c) * width] == kMissingConfiguration) {
+            continue;
+        }
+        categoryDistances(references, compared, c, compared.distance);
+        const unsigned char* missing = references.missing.data() + at(c) * at(S);
+        for (int r = 0; r < S; ++r) {
+            if (missing[r] == 0) {
+                sum[at(r)] += compared.distance[at(r)];
+                ++taken[at(r)];
+            }
+        }
+    }
+    for (int r = 0; r < S; ++r) {
+        sum[at(r)] = taken[at(r)] == 0 ? kInvalidVariant : sum[at(r)] / taken[at(r)];
+    }
+}
+
+} // namespace vorlan

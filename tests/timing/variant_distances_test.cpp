@@ -1,0 +1,174 @@
+#include "timing/variant_distances.h"
+
+#include "timing/category_division.h"
+#include "timing/change_lists.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+namespace vorlan {
+namespace {
+
+constexpr int K = kAnalysisStageCount;
+
+std::size_t at(int index) {
+    return static_cast<std::size_t>(index);
+}
+
+// Species with uneven numbers of configurations at random ages, some stages left without a
+// configuration (so some reference means are missing), coordinates on a coarse grid so that many
+// distances come out equal, and the last species an exact copy of the first (ties everywhere).
+struct GeneratedData {
+    Dataset data;
+    StageModel stages;
+};
+
+GeneratedData generate(int dimensionCount, unsigned seed) {
+    constexpr int S = 7;
+    constexpr int L = 5;
+    std::mt19937 random(seed);
+    GeneratedData generated;
+    Dataset& data = generated.data;
+    data.landmarkCount = L;
+    data.dimensionCount = dimensionCount;
+    data.shapes.resize(0, L);
+    StageModel& stages = generated.stages;
+    stages.stageCount = K;
+    stages.speciesCount = S;
+    stages.bounds.assign(at(S * (K + 1)), 0.0);
+    const auto coordinate = [&] { return static_cast<double>(random() % 9) * 0.25 - 1.0; };
+    for (int s = 0; s < S; ++s) {
+        Species species;
+        species.name = "s" + std::to_string(s);
+        species.id = s;
+        const int source = s == S - 1 ? 0 : s; // the last species repeats the first
+        std::mt19937 speciesRandom(seed * 31 + static_cast<unsigned>(source));
+        const int count = 20 + static_cast<int>(speciesRandom() % 40);
+        species.minAge = static_cast<double>(speciesRandom() % 5);
+        species.maxAge = species.minAge + 10.0 + static_cast<double>(speciesRandom() % 20);
+        for (int m = 0; m < count; ++m) {
+            const int index = data.shapes.append();
+            Specimen specimen;
+            specimen.speciesIndex = s;
+            // Ages on a grid so that some fall exactly on category bounds.
+            specimen.age = m < 2 ? (m == 0 ? species.minAge : species.maxAge)
+                                 : species.minAge + (species.maxAge - species.minAge) *
+                                                        static_cast<double>(speciesRandom() % 33) / 32.0;
+            // Species 3 has configurations in stages 0 and 1 only: nothing to compare with from stage 2 on.
+            const int stageSpan = s == 3 ? 2 : K - (s % 3);
+            specimen.stage =
+                (s + m) % 11 == 3 ? -1 : static_cast<int>(speciesRandom() % static_cast<unsigned>(stageSpan));
+            for (Landmark& point : data.shapes[index]) {
+                point.x = coordinate();
+                point.y = coordinate();
+                point.z = dimensionCount == 3 ? coordinate() : 0.0;
+            }
+            data.specimens.push_back(specimen);
+            species.specimenIndex.push_back(index);
+        }
+        for (int k = 0; k <= K; ++k) {
+            stages.bound(s, k) = species.minAge + k * ((species.maxAge - species.minAge) / K);
+        }
+        data.species.push_back(species);
+    }
+    // The copy: the same configurations, ages and stages as the first species.
+    const Species& first = data.species[0];
+    Species& copy = data.species[at(S - 1)];
+    for (std::size_t m = 0; m < copy.specimenIndex.size() && m < first.specimenIndex.size(); ++m) {
+        const int from = first.specimenIndex[m];
+        const int to = copy.specimenIndex[m];
+        data.specimens[at(to)].age = data.specimens[at(from)].age;
+        data.specimens[at(to)].stage = data.specimens[at(from)].stage;
+        std::copy(data.shapes[from].begin(), data.shapes[from].end(), data.shapes[to].begin());
+    }
+    data.configurationCount = static_cast<int>(data.specimens.size());
+    data.specimensRead = data.configurationCount;
+    return generated;
+}
+
+std::vector<TimingChange> everyChange() {
+    const ChangeLists lists = buildChangeLists(K);
+    std::vector<TimingChange> changes;
+    for (const int k : lists.offsetChanges) {
+        changes.push_back({ChangeKind::OffsetStretch, 0, k});
+    }
+    for (const int k : lists.onsetChanges) {
+        changes.push_back({ChangeKind::OnsetStretch, k, 0});
+    }
+    for (std::size_t i = 0; i < lists.doubleOnset.size(); ++i) {
+        if (isValidDoubleChange(lists.doubleOnset[i], lists.doubleOffset[i], K)) {
+            changes.push_back({ChangeKind::DoubleStretch, lists.doubleOnset[i], lists.doubleOffset[i]});
+        }
+    }
+    return changes;
+}
+
+bool sameBits(double a, double b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// The search's inner loops against the plain computation of every variant of every species
+// against every reference: the same buildable variants and the same distances, bit for bit.
+TEST(VariantDistances, EqualThePlainComputationBitForBit) {
+    const std::vector<TimingChange> changes = everyChange();
+    for (const int dimensions : {2, 3}) {
+        for (const unsigned seed : {1u, 2u, 3u}) {
+            const GeneratedData generated = generate(dimensions, seed);
+            const Dataset& data = generated.data;
+            const int S = data.speciesCount();
+            const ConfigurationTable referenceMeans = computeReferenceMeans(data, K);
+            const ReferenceRows rows = arrangeReferenceRows(referenceMeans, S, K, dimensions);
+            ComparedSpecies compared;
+            CategoryScratch scratch;
+            std::vector<double> distances;
+            int built = 0;
+            int unbuilt = 0;
+            int invalid = 0;
+            int ties = 0;
+            for (const bool endpointsOnly : {false, true}) {
+                for (int j = 0; j < S; ++j) {
+                    const Species& species = data.species[at(j)];
+                    loadComparedSpecies(species, data, K, compared);
+                    for (const TimingChange& change : changes) {
+                        SCOPED_TRACE(testing::Message()
+                                     << "D " << dimensions << " seed " << seed << " species " << j
+                                     << " change " << change.onset << "," << change.offset);
+                        const CategoryBounds categories =
+                            setCategoryBounds(change, species, generated.stages, j);
+                        assignCategories(categories, species, data, scratch.category);
+                        const bool plainBuilt = computeCategoryMeans(categories, species, data, scratch);
+                        ASSERT_EQ(computeComparedMeans(categories, compared), plainBuilt);
+                        if (!plainBuilt) {
+                            ++unbuilt;
+                            continue;
+                        }
+                        ++built;
+                        distancesToReferences(categories, rows, compared, endpointsOnly, distances);
+                        for (int r = 0; r < S; ++r) {
+                            const double plain =
+                                transformedDistance(categories, referenceMeans, r, scratch.categoryMeans,
+                                                    dimensions, endpointsOnly);
+                            ASSERT_TRUE(sameBits(distances[at(r)], plain))
+                                << r << ": " << distances[at(r)] << " " << plain;
+                            invalid += plain == kInvalidVariant ? 1 : 0;
+                            // References 0 and S-1 have the same means: their distances tie.
+                            ties += r == S - 1 && plain == distances[0] ? 1 : 0;
+                        }
+                    }
+                }
+            }
+            // The data must reach every branch: buildable and unbuildable variants, references without
+            // a comparable category, and equal distances.
+            EXPECT_GT(built, 0);
+            EXPECT_GT(unbuilt, 0);
+            EXPECT_GT(invalid, 0);
+            EXPECT_GT(ties, 0);
+        }
+    }
+}
+
+} // namespace
+} // namespace vorlan
