@@ -19,7 +19,8 @@ TEST(NewickRun, GivesTheResultsOfTheTreadTree) {
     const std::string examples = VORLAN_EXAMPLES_DIR;
     const TemporaryDirectory treadRun;
     const TemporaryDirectory newickRun;
-    const std::vector<std::string> options = {"-i", examples + "/dolphins_gpa.tps", "-u", "dolphins", "-m"};
+    const std::vector<std::string> options = {
+        "-i", examples + "/dolphins_gpa.tps", "-u", "dolphins", "-m", "-d", "pair"};
     auto run = [&options](const std::string& tree, const TemporaryDirectory& folder) {
         std::vector<std::string> arguments = options;
         arguments.insert(arguments.end(), {"-t", tree});
@@ -34,7 +35,7 @@ TEST(NewickRun, GivesTheResultsOfTheTreadTree) {
 
     const std::vector<std::string> files = newickRun.entries();
     EXPECT_EQ(files, treadRun.entries());
-    EXPECT_EQ(files.size(), 6u); // the onset tree drawing too, with -m
+    EXPECT_EQ(files.size(), 7u); // the onset tree drawing too, with -m, and the disparity table
     for (const std::string& name : files) {
         SCOPED_TRACE(name);
         EXPECT_EQ(readFile(newickRun.path() / name), readFile(treadRun.path() / name));
