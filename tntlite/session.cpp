@@ -186,9 +186,12 @@ class Interpreter {
                 if (!cursor.accept(']') || last.empty() || size < 1.0 || size > 1e8) {
                     where.fail("var: an array needs a name and a size of at least 1");
                 }
+                const long entries = std::lround(size);
+                countWork(session_.arrayEntriesDeclared, entries, session_.limits.arrayEntries, where,
+                          "array entries");
                 MacroVariable& array = session_.macro.variables[last];
                 array.isArray = true;
-                array.values.assign(static_cast<std::size_t>(std::lround(size)), 0.0);
+                array.values.assign(static_cast<std::size_t>(entries), 0.0);
                 continue;
             }
             const std::string name = cursor.readToken("[;");
@@ -242,6 +245,7 @@ class Interpreter {
             return;
         }
         for (long value = std::lround(first); value <= std::lround(last) && !session_.quit; ++value) {
+            countWork(session_.loopPassesMade, 1, session_.limits.loopPasses, body, "loop passes");
             session_.macro.loops.push_back({name, static_cast<int>(value)});
             Cursor pass = body;
             process(pass, false, {"stop"});
@@ -379,6 +383,13 @@ class Interpreter {
         out.close();
         if (!out) {
             where.fail("ttag: could not write file \"" + file + "\"");
+        }
+    }
+
+    void countWork(long long& done, long long more, long long limit, const Cursor& where, const char* what) {
+        done += more;
+        if (limit > 0 && done > limit) {
+            where.fail(std::string("more than ") + std::to_string(limit) + " " + what + " in one run");
         }
     }
 

@@ -17,6 +17,13 @@
 
 namespace tntlite {
 
+// Bounds on the work of one run, 0 for none (tnt runs with none). The fuzzing target sets them,
+// since a command file may ask for any number of loop passes or array entries.
+struct SessionLimits {
+    long long loopPasses = 0;   // passes of every loop of the run together
+    long long arrayEntries = 0; // entries of every array declared in the run together
+};
+
 struct Session {
     std::optional<Matrix> matrix;
     std::optional<Tree> tree;
@@ -32,6 +39,9 @@ struct Session {
     // fails as for a file that cannot be created. The fuzzing target keeps every file in its own
     // folder with it; tnt itself creates whatever its scripts name.
     std::function<bool(const std::string&)> mayCreate;
+    SessionLimits limits;
+    long long loopPassesMade = 0;
+    long long arrayEntriesDeclared = 0;
 };
 
 // Carries out the commands of one file. Throws ScriptError on anything it cannot do.

@@ -1,6 +1,6 @@
 // Fuzzing target: the stand-in's command reader, carrying out any command file as tnt does. Logs
 // and drawings are written, but only under plain names in a folder of the target's own, emptied
-// after every input, so that no input can write anywhere else.
+// after every input, so that no input can write anywhere else; loops and arrays are bounded.
 #include "fuzz_input.h"
 #include "session.h"
 
@@ -42,6 +42,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         tntlite::Session session;
         session.mayCreate = isPlainName;
+        // Far above what vorlan's scripts need (a pass per node, an entry per node), low enough that
+        // no input runs for seconds or takes gigabytes because it asks to.
+        session.limits.loopPasses = 100000;
+        session.limits.arrayEntries = 10000000;
         try {
             tntlite::runSource(session, source);
         } catch (const tntlite::ScriptError&) {

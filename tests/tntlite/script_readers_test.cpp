@@ -1,6 +1,7 @@
 // The readers of tnt's command files on inputs that once made them hang or fail (found by the
 // fuzzing targets of tests/fuzz, each reduced to its smallest form): every one is now refused
-// with a message naming the file and line, or read.
+// with a message naming the file and line, or read. Also the bounds on loops and arrays that the
+// fuzzing target of the command reader sets.
 #include "matrix.h"
 #include "script_source.h"
 #include "session.h"
@@ -45,6 +46,34 @@ TEST(ScriptReaders, NulBytesArePartOfATokenNotTheEndOfOne) {
     EXPECT_EQ(matrixError("1 1\nA \0 ;"s, true), "m.tnt, line 2: xread: \"");
     EXPECT_EQ(matrixError("1 2\nA 1\n\0 2\n;"s, true), "<read>");
     EXPECT_EQ(commandError("var: a\0 b ;"s), "<read>");
+}
+
+TEST(ScriptReaders, LimitsBoundLoopPassesAndArrayEntriesWhenSet) {
+    struct Case {
+        const char* text;
+        SessionLimits limits;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"loop 0 99999999 stop;", {10, 0}, "c.run, line 1: more than 10 loop passes in one run"},
+        {"loop 1 3 loop 1 4 stop; stop;", {15, 0}, "<read>"},
+        {"loop 1 3 loop 1 4 stop; stop;", {14, 0}, "c.run, line 1: more than 14 loop passes in one run"},
+        {"var: a [60] b [41];", {0, 100}, "c.run, line 1: more than 100 array entries in one run"},
+        {"var: a [60] b [40];", {0, 100}, "<read>"},
+        {"loop 0 999 stop; var: a [1000];", {}, "<read>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Session session;
+        session.limits = c.limits;
+        std::string outcome = "<read>";
+        try {
+            runSource(session, SourceFile{"c.run", c.text});
+        } catch (const ScriptError& error) {
+            outcome = error.file() + ", line " + std::to_string(error.line()) + ": " + error.what();
+        }
+        EXPECT_EQ(outcome, c.message);
+    }
 }
 
 } // namespace
