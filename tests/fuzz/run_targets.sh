@@ -12,7 +12,7 @@ if [ $# -lt 2 ]; then
     exit 2
 fi
 # Absolute paths: a target may change its working folder (tnt_commands_fuzz does).
-bin=$(cd "$1" && pwd)
+bin=$(cd "$1" && pwd) || exit 2
 seconds=$2
 shift 2
 here=$(cd "$(dirname "$0")" && pwd)

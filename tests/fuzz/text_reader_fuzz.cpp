@@ -2,6 +2,7 @@
 // the command line would: 1 to 4 landmarks, two or three dimensions, the age first or last.
 #include "data/errors.h"
 #include "data/tps_reader.h"
+#include "fuzz_checks.h"
 #include "fuzz_input.h"
 
 #include <sstream>
@@ -15,7 +16,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     settings.ageLastColumn = ((input.options >> 3) & 1) != 0;
     std::istringstream in(input.text);
     try {
-        vorlan::readDataFile(in, "fuzz.txt", settings);
+        const vorlan::Dataset read = vorlan::readDataFile(in, "fuzz.txt", settings);
+        vorlan::fuzzing::requireFinite(read.shapes);
+        for (const vorlan::Specimen& specimen : read.specimens) {
+            vorlan::fuzzing::requireFinite(specimen.age);
+            if (specimen.age < 0.0) {
+                std::abort();
+            }
+        }
     } catch (const vorlan::RunError&) {
         // A refused file is a correct outcome.
     }

@@ -1,5 +1,6 @@
 // Fuzzing target: the reader of the ages TNT logs in "cont.tmp".
 #include "data/errors.h"
+#include "fuzz_checks.h"
 #include "fuzz_input.h"
 #include "fuzz_tree.h"
 #include "tnt/tnt_logs.h"
@@ -13,6 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     vorlan::AncestralReconstruction r = setting.reconstruction();
     try {
         vorlan::readTntAges(log, "cont.tmp", setting.tree, r);
+        vorlan::fuzzing::requireFinite(r.nodeOnsetAge);
+        vorlan::fuzzing::requireFinite(r.nodeOffsetAge);
     } catch (const vorlan::RunError&) {
         // A refused log is a correct outcome.
     }

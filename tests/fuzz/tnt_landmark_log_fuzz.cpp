@@ -1,5 +1,6 @@
 // Fuzzing target: the reader of the landmark configurations TNT logs in "chg_2melko.tmp".
 #include "data/errors.h"
+#include "fuzz_checks.h"
 #include "fuzz_input.h"
 #include "fuzz_tree.h"
 #include "tnt/tnt_logs.h"
@@ -15,6 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::ostringstream console;
         vorlan::readTntLandmarkLog(log, "chg_2melko.tmp", setting.data, setting.tree, setting.speciesStages,
                                    setting.kStages, r, console);
+        vorlan::fuzzing::requireFinite(r.nodeStages);
     } catch (const vorlan::RunError&) {
         // A refused log is a correct outcome.
     }

@@ -1,6 +1,7 @@
 // Fuzzing target: the TPS reader, pre-scan and full read, on any file.
 #include "data/errors.h"
 #include "data/tps_reader.h"
+#include "fuzz_checks.h"
 #include "fuzz_input.h"
 
 #include <sstream>
@@ -9,7 +10,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const vorlan::fuzzing::FuzzInput input = vorlan::fuzzing::wholeText(data, size);
     std::istringstream in(input.text);
     try {
-        vorlan::readDataFile(in, "fuzz.tps", vorlan::RunSettings{});
+        const vorlan::Dataset read = vorlan::readDataFile(in, "fuzz.tps", vorlan::RunSettings{});
+        vorlan::fuzzing::requireFinite(read.shapes);
+        for (const vorlan::Specimen& specimen : read.specimens) {
+            vorlan::fuzzing::requireFinite(specimen.age);
+        }
     } catch (const vorlan::RunError&) {
         // A refused file is a correct outcome.
     }
