@@ -23,6 +23,7 @@ void resizeRecords(Dataset& data, int count) {
     if (data.shapes.landmarkCount() != data.landmarkCount) {
         data.shapes.resize(0, data.landmarkCount);
     }
+    data.shapes.reserve(count);
     while (data.shapes.size() < count) {
         data.shapes.append();
     }

@@ -83,6 +83,7 @@ BranchChanges runReplicate(Dataset data, const Tree& tree, const RunSettings& se
     rebuildOntogenies(data, stages, settings.keepSpecimens);
     TimingAnalysis analysis;
     setUpTimingAnalysis(analysis, data, stages, settings);
+    analysis.keepsDistances = false; // a replicate is never repriced
     searchAndChooseChanges(analysis, data, stages, settings.endpointsOnly);
     analysis.rootSideNode = rootSideNode;
     BranchChanges changes;

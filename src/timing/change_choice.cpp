@@ -44,25 +44,21 @@ void chooseForPair(PairComparison& pair, const Candidates& c) {
 double bestVariantCost(const TimingAnalysis& analysis, ChangeKind kind, int reference, int compared) {
     const PairComparison& pair = analysis.pair(reference, compared);
     int position = 0;
-    std::size_t length = 0;
     switch (kind) {
     case ChangeKind::OffsetStretch:
         position = pair.bestOffsetStretch;
-        length = analysis.changes.offsetChanges.size();
         break;
     case ChangeKind::OnsetStretch:
         position = pair.bestOnsetStretch;
-        length = analysis.changes.onsetChanges.size();
         break;
     default:
         position = pair.bestDoubleStretch;
-        length = analysis.changes.doubleOnset.size();
         break;
     }
-    if (length == 0) {
+    if (analysis.held(kind).positions.empty()) {
         return kNoValidVariant;
     }
-    return analysis.variantCosts(kind, reference, compared)[position];
+    return analysis.variantCost(kind, reference, compared, position);
 }
 
 void chooseChanges(TimingAnalysis& analysis) {

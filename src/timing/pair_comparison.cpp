@@ -17,14 +17,16 @@ bool allFinite(const double* values, std::size_t count) {
 }
 
 bool pairIsFinite(const TimingAnalysis& analysis, int reference, int compared) {
-    const ChangeLists& lists = analysis.changes;
+    auto heldCount = [&](ChangeKind kind) {
+        return static_cast<std::size_t>(analysis.held(kind).slotCount());
+    };
     return std::isfinite(analysis.pair(reference, compared).asIsDistance) &&
            allFinite(analysis.variantCosts(ChangeKind::OffsetStretch, reference, compared),
-                     lists.offsetChanges.size()) &&
+                     heldCount(ChangeKind::OffsetStretch)) &&
            allFinite(analysis.variantCosts(ChangeKind::OnsetStretch, reference, compared),
-                     lists.onsetChanges.size()) &&
+                     heldCount(ChangeKind::OnsetStretch)) &&
            allFinite(analysis.variantCosts(ChangeKind::DoubleStretch, reference, compared),
-                     lists.doubleOnset.size());
+                     heldCount(ChangeKind::DoubleStretch));
 }
 
 } // namespace

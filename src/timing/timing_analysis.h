@@ -37,17 +37,34 @@ struct PairComparison {
     double chosenCost = 0.0;
 };
 
+// The positions of a change list whose variants the pair tables hold, one slot each: every
+// position of the offset and onset lists; of the double list only the pairs that can be built,
+// and position 0, where a pair without a buildable variant keeps kNoValidVariant. A position
+// not held is a variant that cannot be built: its cost is kInvalidVariant in every pair.
+struct HeldVariants {
+    std::vector<int> positions; // in list order
+    std::vector<int> slot;      // per list position, its slot or -1
+
+    int slotCount() const { return static_cast<int>(positions.size()); }
+};
+
 struct TimingAnalysis {
     int speciesCount = 0; // S
     int stageCount = 0;   // K
     ChangeLists changes;
+    HeldVariants heldOffset;
+    HeldVariants heldOnset;
+    HeldVariants heldDouble;
 
     // S x S records; the diagonal stays AsIs with cost 0.
     std::vector<PairComparison> pairTable;
-    // Per pair, one cost per position of the matching change list.
+    // Per pair, one cost per held variant of the matching change list.
     std::vector<double> offsetStretchCost;
     std::vector<double> onsetStretchCost;
     std::vector<double> doubleStretchCost;
+    // Whether the distances below are kept: set before the searches when the decay analysis will
+    // reprice them. Without them the searches measure into the cost tables and price in place.
+    bool keepsDistances = false;
     // The same cells before the step penalty: the distance of every transformed ontogeny, or
     // kInvalidVariant. Only the penalty changes between the steps of the decay analysis, so these
     // are measured once and the costs rebuilt from them.
@@ -73,12 +90,19 @@ struct TimingAnalysis {
     }
     double chosenCost(int upper, int lower) const { return pair(upper, lower).chosenCost; }
 
-    // The costs of one pair under one kind (OffsetStretch, OnsetStretch or DoubleStretch).
+    const HeldVariants& held(ChangeKind kind) const;
+
+    // The costs of one pair under one kind (OffsetStretch, OnsetStretch or DoubleStretch), one
+    // per slot of held(kind).
     double* variantCosts(ChangeKind kind, int reference, int compared);
     const double* variantCosts(ChangeKind kind, int reference, int compared) const;
-    // The distances of one pair under one kind, laid out like its costs.
+    // The distances of one pair under one kind, laid out like its costs (when kept).
     double* variantDistances(ChangeKind kind, int reference, int compared);
     const double* variantDistances(ChangeKind kind, int reference, int compared) const;
+    // The cost of the variant at a position of the kind's list: kInvalidVariant when not held.
+    double variantCost(ChangeKind kind, int reference, int compared, int position) const;
+    // The cell of a held position.
+    double& variantCostAt(ChangeKind kind, int reference, int compared, int position);
 
     double& stateCostAt(int node, int state) { return stateCost[stateIndex(node, state)]; }
     double stateCostAt(int node, int state) const { return stateCost[stateIndex(node, state)]; }
@@ -96,10 +120,13 @@ struct TimingAnalysis {
     }
 };
 
-// Sizes the pair table and the change lists for S species and K stages. A table that already has
-// this size keeps its contents: every search overwrites what it reads later, and the diagonal
-// keeps the zeros it was created with.
+// Sizes the pair table and the change lists for S species and K stages, and the distance tables
+// when the analysis keeps them. A table that already has this size keeps its contents: every
+// search overwrites what it reads later, and the diagonal keeps the zeros it was created with.
 void preparePairTable(TimingAnalysis& analysis, int speciesCount, int stageCount);
+
+// Sizes the distance tables like the cost tables when the analysis keeps distances.
+void prepareDistanceTables(TimingAnalysis& analysis);
 
 // Sizes the tree optimisation tables for `nodeCount` nodes (terminals' marks all -1).
 void prepareTreeTables(TimingAnalysis& analysis, int nodeCount);

@@ -18,6 +18,8 @@ void setUpTimingAnalysis(TimingAnalysis& analysis, const Dataset& data, const St
         computeStepPenalty(stages, data.dimensionCount, settings.penaltyFactor, settings.endpointsOnly);
     requireFiniteStepPenalty(analysis.stepPenalty);
     analysis.savedStepPenalty = analysis.stepPenalty;
+    // The decay steps reprice the distances the searches measure: a run with -y keeps them.
+    analysis.keepsDistances = settings.decay;
 }
 
 void runTimingSearches(TimingAnalysis& analysis, const Dataset& data, const StageModel& stages,

@@ -13,7 +13,8 @@ namespace vorlan {
 
 // Sizes the pair table and computes the step penalty into stepPenalty and savedStepPenalty, so
 // that a caller can print the penalty line (printStepPenalty) before the long searches. A penalty
-// that is not a finite number is a RunError.
+// that is not a finite number is a RunError. With -y (settings.decay) the analysis keeps the
+// distances its searches measure, for the decay steps to reprice.
 void setUpTimingAnalysis(TimingAnalysis& analysis, const Dataset& data, const StageModel& stages,
                          const RunSettings& settings);
 

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdlib>
+#include <stdexcept>
 
 namespace vorlan {
 
@@ -42,24 +43,31 @@ void loadCompared(SearchContext& context, int compared) {
                         context.compared);
 }
 
+// Where the searches measure: the distance tables when the analysis keeps them, else the cost
+// tables, which pricing then turns into costs in place.
+double* measuredCells(TimingAnalysis& analysis, ChangeKind kind, int reference, int compared) {
+    return analysis.keepsDistances ? analysis.variantDistances(kind, reference, compared)
+                                   : analysis.variantCosts(kind, reference, compared);
+}
+
 // A variant that cannot be built is invalid in every record of the compared species' column,
 // the diagonal included, in both the distance and the cost tables.
-void markVariantInvalid(TimingAnalysis& analysis, ChangeKind kind, int compared, int position) {
+void markVariantInvalid(TimingAnalysis& analysis, ChangeKind kind, int compared, int slot) {
     for (int m = 0; m < analysis.speciesCount; ++m) {
-        analysis.variantDistances(kind, m, compared)[position] = kInvalidVariant;
-        analysis.variantCosts(kind, m, compared)[position] = kInvalidVariant;
+        measuredCells(analysis, kind, m, compared)[slot] = kInvalidVariant;
+        analysis.variantCosts(kind, m, compared)[slot] = kInvalidVariant;
     }
 }
 
-// The distance of the variant at `position` of the compared species against every other species
-// as reference, or the invalid mark when nothing could be compared.
+// The distance of the variant in `slot` of the compared species against every other species as
+// reference, or the invalid mark when nothing could be compared.
 void storeVariantDistances(TimingAnalysis& analysis, SearchContext& context, const CategoryBounds& categories,
-                           ChangeKind kind, int compared, int position) {
+                           ChangeKind kind, int compared, int slot) {
     distancesToReferences(categories, context.references, context.compared, context.endpointsOnly,
                           context.distances);
     for (int l = 0; l < analysis.speciesCount; ++l) {
         if (l != compared) {
-            analysis.variantDistances(kind, l, compared)[position] = context.distances[at(l)];
+            measuredCells(analysis, kind, l, compared)[slot] = context.distances[at(l)];
         }
     }
 }
@@ -76,15 +84,28 @@ TimingChange changeAt(const TimingAnalysis& analysis, ChangeKind kind, int posit
     }
 }
 
-// Every change of a kind's list, in list order.
+// The change of every slot of a kind, in slot order (which is list order).
 std::vector<TimingChange> changesOf(const TimingAnalysis& analysis, ChangeKind kind) {
-    const std::size_t length = kind == ChangeKind::DoubleStretch ? analysis.changes.doubleOnset.size()
-                                                                 : singleChangeList(analysis, kind).size();
     std::vector<TimingChange> changes;
-    for (std::size_t i = 0; i < length; ++i) {
-        changes.push_back(changeAt(analysis, kind, static_cast<int>(i)));
+    for (const int position : analysis.held(kind).positions) {
+        changes.push_back(changeAt(analysis, kind, position));
     }
     return changes;
+}
+
+// For every slot, the slot of the opposite change, or -1 when it is not held or not in the list.
+std::vector<int> mirrorSlots(const TimingAnalysis& analysis, ChangeKind kind) {
+    const std::vector<int> mirror =
+        kind == ChangeKind::DoubleStretch
+            ? mirrorPositions(analysis.changes.doubleOnset, analysis.changes.doubleOffset)
+            : mirrorPositions(singleChangeList(analysis, kind));
+    const HeldVariants& held = analysis.held(kind);
+    std::vector<int> slots;
+    for (const int position : held.positions) {
+        const int q = mirror[at(position)];
+        slots.push_back(q < 0 ? -1 : held.slot[at(q)]);
+    }
+    return slots;
 }
 
 // The cost of a variant from its distance. The formulas are evaluated exactly as written, in this
@@ -125,7 +146,7 @@ void priceStretches(TimingAnalysis& analysis, ChangeKind kind) {
             if (l == j) {
                 continue;
             }
-            const double* distances = analysis.variantDistances(kind, l, j);
+            const double* distances = measuredCells(analysis, kind, l, j);
             double* costs = analysis.variantCosts(kind, l, j);
             for (std::size_t i = 0; i < changes.size(); ++i) {
                 const double d = distances[i];
@@ -180,6 +201,9 @@ void runTransformations(TimingAnalysis& analysis, const Dataset& data, const Sta
 }
 
 void repriceTransformations(TimingAnalysis& analysis) {
+    if (!analysis.keepsDistances) {
+        throw std::logic_error("repricing needs the distances the searches measured");
+    }
     priceStretches(analysis, ChangeKind::OffsetStretch);
     priceStretches(analysis, ChangeKind::OnsetStretch);
     priceStretches(analysis, ChangeKind::DoubleStretch);
@@ -187,9 +211,7 @@ void repriceTransformations(TimingAnalysis& analysis) {
 
 void symmetriseVariantCosts(TimingAnalysis& analysis, ChangeKind kind) {
     const bool isDouble = kind == ChangeKind::DoubleStretch;
-    const std::vector<int> mirror =
-        isDouble ? mirrorPositions(analysis.changes.doubleOnset, analysis.changes.doubleOffset)
-                 : mirrorPositions(singleChangeList(analysis, kind));
+    const std::vector<int> mirror = mirrorSlots(analysis, kind);
     const int S = analysis.speciesCount;
     for (int j = 0; j < S; ++j) {
         for (int k = j + 1; k < S; ++k) {
@@ -215,8 +237,8 @@ void symmetriseVariantCosts(TimingAnalysis& analysis, ChangeKind kind) {
 }
 
 void pickBestVariants(TimingAnalysis& analysis, ChangeKind kind) {
-    const std::size_t length = kind == ChangeKind::DoubleStretch ? analysis.changes.doubleOnset.size()
-                                                                 : singleChangeList(analysis, kind).size();
+    const HeldVariants& held = analysis.held(kind);
+    const std::size_t length = held.positions.size();
     const int S = analysis.speciesCount;
     for (int j = 0; j < S; ++j) {
         for (int k = 0; k < S; ++k) {
@@ -226,15 +248,16 @@ void pickBestVariants(TimingAnalysis& analysis, ChangeKind kind) {
             double* costs = analysis.variantCosts(kind, j, k);
             double best = kNoValidVariant;
             int bestPosition = -1;
-            for (std::size_t p = 0; p < length; ++p) {
-                if (costs[p] < best && costs[p] != kInvalidVariant) {
-                    best = costs[p];
-                    bestPosition = static_cast<int>(p);
+            // Positions that are not held cannot be built and are never taken.
+            for (std::size_t slot = 0; slot < length; ++slot) {
+                if (costs[slot] < best && costs[slot] != kInvalidVariant) {
+                    best = costs[slot];
+                    bestPosition = held.positions[slot];
                 }
             }
             if (bestPosition < 0) {
                 if (length > 0) {
-                    costs[0] = kNoValidVariant;
+                    costs[held.slot[0]] = kNoValidVariant;
                 }
                 bestPosition = 0;
             }

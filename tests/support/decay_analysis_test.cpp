@@ -146,6 +146,7 @@ PreparedCase prepare(const GeneratedCase& c) {
     p.tree = makeTree(c.tree);
     p.settings.penaltyFactor = c.penaltyFactor;
     p.settings.endpointsOnly = c.endpointsOnly;
+    p.settings.decay = true; // as in a run with -y, the main analysis keeps its distances
     std::ostringstream console;
     prepareOntogenies(p.data, p.stages, p.settings, console);
     runTimingSearches(p.main, p.data, p.stages, p.tree, p.settings);

@@ -18,16 +18,18 @@ TimingAnalysis emptyAnalysis(int speciesCount) {
 
 void setCosts(TimingAnalysis& analysis, ChangeKind kind, int reference, int compared,
               const std::vector<double>& costs) {
-    double* cell = analysis.variantCosts(kind, reference, compared);
     for (std::size_t p = 0; p < costs.size(); ++p) {
-        cell[p] = costs[p];
+        analysis.variantCostAt(kind, reference, compared, static_cast<int>(p)) = costs[p];
     }
 }
 
 std::vector<double> costsOf(const TimingAnalysis& analysis, ChangeKind kind, int reference, int compared,
                             std::size_t count) {
-    const double* cell = analysis.variantCosts(kind, reference, compared);
-    return {cell, cell + count};
+    std::vector<double> costs;
+    for (std::size_t p = 0; p < count; ++p) {
+        costs.push_back(analysis.variantCost(kind, reference, compared, static_cast<int>(p)));
+    }
+    return costs;
 }
 
 TEST(Symmetry, AveragesOppositeChangesOfTheTwoOrders) {
@@ -55,25 +57,35 @@ TEST(Symmetry, DoubleCostsAreAveragedOnlyWhenBothArePositive) {
         }
         return std::size_t{0};
     };
-    double* forward = analysis.variantCosts(ChangeKind::DoubleStretch, 0, 1);
-    double* backward = analysis.variantCosts(ChangeKind::DoubleStretch, 1, 0);
+    auto forward = [&](std::size_t p) -> double& {
+        return analysis.variantCostAt(ChangeKind::DoubleStretch, 0, 1, static_cast<int>(p));
+    };
+    auto backward = [&](std::size_t p) -> double& {
+        return analysis.variantCostAt(ChangeKind::DoubleStretch, 1, 0, static_cast<int>(p));
+    };
     const std::size_t both = positionOf(-2, 1), bothMirror = positionOf(2, -1);
     const std::size_t zero = positionOf(-1, 2), zeroMirror = positionOf(1, -2);
-    const std::size_t invalid = positionOf(4, 1), invalidMirror = positionOf(-4, -1);
+    // A variant that could not be built, against a mirror that could.
+    const std::size_t invalid = positionOf(-3, -1), invalidMirror = positionOf(3, 1);
     ASSERT_EQ(static_cast<std::size_t>(mirror[both]), bothMirror);
-    forward[both] = 2.0;
-    backward[bothMirror] = 4.0;
-    forward[zero] = 0.0;
-    backward[zeroMirror] = 4.0;
-    forward[invalid] = kInvalidVariant;
-    backward[invalidMirror] = 4.0;
+    forward(both) = 2.0;
+    backward(bothMirror) = 4.0;
+    forward(zero) = 0.0;
+    backward(zeroMirror) = 4.0;
+    forward(invalid) = kInvalidVariant;
+    backward(invalidMirror) = 4.0;
     symmetriseVariantCosts(analysis, ChangeKind::DoubleStretch);
-    EXPECT_EQ(forward[both], 3.0);
-    EXPECT_EQ(backward[bothMirror], 3.0);
-    EXPECT_EQ(forward[zero], 0.0);
-    EXPECT_EQ(backward[zeroMirror], 4.0);
-    EXPECT_EQ(forward[invalid], kInvalidVariant);
-    EXPECT_EQ(backward[invalidMirror], 4.0);
+    EXPECT_EQ(forward(both), 3.0);
+    EXPECT_EQ(backward(bothMirror), 3.0);
+    EXPECT_EQ(forward(zero), 0.0);
+    EXPECT_EQ(backward(zeroMirror), 4.0);
+    EXPECT_EQ(forward(invalid), kInvalidVariant);
+    EXPECT_EQ(backward(invalidMirror), 4.0);
+    // Pairs that are never a valid double stretch have no cell and read as invalid in both orders.
+    EXPECT_EQ(analysis.variantCost(ChangeKind::DoubleStretch, 0, 1, static_cast<int>(positionOf(4, 1))),
+              kInvalidVariant);
+    EXPECT_EQ(analysis.variantCost(ChangeKind::DoubleStretch, 1, 0, static_cast<int>(positionOf(-4, -1))),
+              kInvalidVariant);
 }
 
 TEST(BestVariant, FirstOfTheCheapestBuildableOrPositionZeroWhenNone) {
