@@ -1,6 +1,7 @@
 #include "driver/run.h"
 
 #include "data/errors.h"
+#include "data/output_files.h"
 #include "data/text_format.h"
 #include "driver/base_warning.h"
 #include "driver/command_line.h"
@@ -9,6 +10,7 @@
 #include "driver/output_prefix.h"
 #include "driver/prepared_data_exports.h"
 #include "driver/run_report.h"
+#include "report/report_page.h"
 #include "results/tree_tags.h"
 #include "stages/ontogeny_preparation.h"
 #include "support/decay_analysis.h"
@@ -129,6 +131,27 @@ void endRun(const Run& run, std::ostream& out) {
     out.flush();
 }
 
+// The results page reads every table of the run, so it is written last. A run that is going to
+// end as a failure, or that has no shapes and ages from TNT, has nothing for it to show.
+void writeResultsPage(Run& run) {
+    const AncestralReconstruction& reconstruction = run.reconstruction;
+    if (run.stepFailed || !reconstruction.trajectoriesWritten) {
+        return;
+    }
+    const ReportInput input{.settings = run.settings,
+                            .data = run.data,
+                            .tree = run.tree,
+                            .reconstruction = reconstruction,
+                            .branchChange = run.timing.branchChange,
+                            .nodeLabels = run.nodeLabels,
+                            .support = run.support,
+                            .stepPenalty = run.timing.stepPenalty,
+                            .stageCount = run.stages.stageCount};
+    ResultFile page(run.files, run.settings.outputPrefix + "_report.html");
+    writeReportPage(page.stream(), input);
+    page.commit();
+}
+
 } // namespace
 
 int runVorlan(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
@@ -158,6 +181,7 @@ int runVorlan(const std::vector<std::string>& arguments, std::ostream& out, std:
         printText(out, "\nRunning the analysis...");
         runSupportAnalyses(run, out, progress);
         drawTrees(run, tnt, out, err);
+        writeResultsPage(run);
         endRun(run, out);
         return 0;
     } catch (const RunError& error) {

@@ -122,12 +122,9 @@ void writeTrajectoryResultFiles(RunFiles& files, const std::string& outputPrefix
 
 // A table that cannot be created (another program may hold the name) is reported on the console
 // and the run goes on without it; false then.
-bool writeDisparityFile(RunFiles& files, const std::string& outputPrefix, const Dataset& data,
-                        const ConfigurationTable& speciesStages, int alignedStageCount, DisparityMode mode,
-                        std::ostream& console) {
+bool writeDisparityFile(RunFiles& files, const std::string& outputPrefix,
+                        const std::vector<StageDisparity>& stages, std::ostream& console) {
     const std::string path = outputPrefix + "_disparity.out";
-    const std::vector<StageDisparity> stages =
-        measureDisparity(speciesStages, data.speciesCount(), alignedStageCount, data.dimensionCount, mode);
     std::optional<ResultFile> table;
     try {
         table.emplace(files, path);
@@ -144,14 +141,16 @@ bool writeDisparityFile(RunFiles& files, const std::string& outputPrefix, const 
     return true;
 }
 
-// The disparity table, then the change reports at the start and at the end of the ontogenies.
-// False when the table could not be written.
+// The disparity table, kept with the reconstruction for the results page, then the change
+// reports at the start and at the end of the ontogenies. False when the table could not be written.
 bool reportDisparity(RunFiles& files, const RunSettings& settings, const Dataset& data, const Tree& tree,
-                     const ConfigurationTable& speciesStages, const AncestralReconstruction& reconstruction,
+                     const ConfigurationTable& speciesStages, AncestralReconstruction& reconstruction,
                      std::ostream& console) {
+    reconstruction.stageDisparity =
+        measureDisparity(speciesStages, data.speciesCount(), reconstruction.alignedStageCount,
+                         data.dimensionCount, settings.disparityMode);
     const bool written =
-        writeDisparityFile(files, settings.outputPrefix, data, speciesStages,
-                           reconstruction.alignedStageCount, settings.disparityMode, console);
+        writeDisparityFile(files, settings.outputPrefix, reconstruction.stageDisparity, console);
     printOnsetChangeReport(console, reconstruction, tree, data.dimensionCount);
     printOffsetChangeReport(console, reconstruction, tree, data.dimensionCount);
     return written;

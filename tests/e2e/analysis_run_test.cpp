@@ -94,8 +94,9 @@ TEST_F(AnalysisRun, WritesEveryResultAndCleansUp) {
                    "\nRunning the analysis...", "\nDONE!!!"});
     EXPECT_EQ(result.output.substr(result.output.size() - 8), "\nDONE!!!");
 
-    EXPECT_EQ(work_.entries(), (std::vector<std::string>{"run_aln.tnt", "run_info.txt", "run_offset_tree.svg",
-                                                         "run_traj.svg", "run_trajectories.tps"}));
+    EXPECT_EQ(work_.entries(),
+              (std::vector<std::string>{"run_aln.tnt", "run_info.txt", "run_offset_tree.svg",
+                                        "run_report.html", "run_traj.svg", "run_trajectories.tps"}));
     for (const char* name : kWorkingFiles) {
         EXPECT_FALSE(exists(name)) << name;
     }
@@ -140,6 +141,36 @@ TEST_F(AnalysisRun, RunsWithEveryAnalysisOption) {
     }
 }
 
+// The results page of the example with every analysis option: a well-formed page that holds every
+// section and names every species, with the morphospace's axes and their shares of variance.
+TEST_F(AnalysisRun, WritesTheResultsPageOfTheExample) {
+    const std::string examples = VORLAN_EXAMPLES_DIR;
+    const ProgramResult result =
+        runProgram(VORLAN_EXECUTABLE,
+                   {"-i", examples + "/dolphins_gpa.tps", "-t", examples + "/dolphins.tre", "-u", "dolphins",
+                    "-y", "-r", "20", "-d", "pair"},
+                   work_.path());
+    ASSERT_EQ(result.exitStatus, 0) << result.output << result.errorText;
+    const std::string page = readFile(work_.path() / "dolphins_report.html");
+    EXPECT_TRUE(isWellFormedXml(page));
+    for (const char* section :
+         {"run", "tree", "ontogenies", "morphospace", "shapes", "branches", "disparity"}) {
+        EXPECT_NE(page.find(std::string("<section id=\"") + section + "\">"), std::string::npos) << section;
+    }
+    for (const char* species : {"Delphinapterus", "Phocoena", "Lagenorhynchus", "Globicephala", "Stenella"}) {
+        EXPECT_NE(page.find(species), std::string::npos) << species;
+    }
+    EXPECT_NE(page.find("<th scope=\"row\">Dimensions</th><td>3</td>"), std::string::npos);
+    // Decay values and resampling support were computed: the tree and the table show them.
+    EXPECT_EQ(page.find("not computed"), std::string::npos);
+    EXPECT_NE(page.find(">decay "), std::string::npos);
+    EXPECT_NE(page.find(">PC1 ("), std::string::npos);
+    EXPECT_NE(page.find("% of variance)</text>"), std::string::npos);
+    for (const char* name : kWorkingFiles) {
+        EXPECT_FALSE(exists(name)) << name;
+    }
+}
+
 TEST_F(AnalysisRun, ReadsTheExampleAsATextTable) {
     const std::string examples = VORLAN_EXAMPLES_DIR;
     const ProgramResult result = runProgram(
@@ -176,8 +207,9 @@ TEST_F(AnalysisRun, WritesTheResultsUnderAPrefixWithABlankOrSemicolon) {
         ASSERT_EQ(result.exitStatus, 0) << result.output << result.errorText;
 
         const fs::path folder = work.path() / c.folder;
-        std::vector<std::string> expected = {"_aln.tnt",        "_info.txt", "_offset_tree.svg",
-                                             "_onset_tree.svg", "_traj.svg", "_trajectories.tps"};
+        std::vector<std::string> expected = {"_aln.tnt",         "_info.txt",    "_offset_tree.svg",
+                                             "_onset_tree.svg",  "_report.html", "_traj.svg",
+                                             "_trajectories.tps"};
         for (std::string& name : expected) {
             name = c.prefix + name;
         }
@@ -213,6 +245,7 @@ TEST_F(AnalysisRun, StopsWhenTntCannotBeStarted) {
     EXPECT_FALSE(exists("run_info.txt"));
     EXPECT_FALSE(exists("run_traj.svg"));
     EXPECT_FALSE(exists("run_offset_tree.svg"));
+    EXPECT_FALSE(exists("run_report.html"));
 }
 
 // A tnt that leaves the landmark log cut short: the run says so, goes on to the tree drawing and

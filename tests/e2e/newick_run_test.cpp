@@ -35,10 +35,21 @@ TEST(NewickRun, GivesTheResultsOfTheTreadTree) {
 
     const std::vector<std::string> files = newickRun.entries();
     EXPECT_EQ(files, treadRun.entries());
-    EXPECT_EQ(files.size(), 7u); // the onset tree drawing too, with -m, and the disparity table
+    EXPECT_EQ(files.size(), 8u); // the onset tree drawing too, with -m, the disparity table and the page
     for (const std::string& name : files) {
         SCOPED_TRACE(name);
-        EXPECT_EQ(readFile(newickRun.path() / name), readFile(treadRun.path() / name));
+        std::string newickText = readFile(newickRun.path() / name);
+        std::string treadText = readFile(treadRun.path() / name);
+        if (name == "dolphins_report.html") {
+            // The results page names the tree file it was given; everything else on it is the same.
+            const std::string treadName = examples + "/dolphins.tre";
+            const std::string newickName = examples + "/dolphins.nwk";
+            for (std::size_t at = newickText.find(newickName); at != std::string::npos;
+                 at = newickText.find(newickName, at)) {
+                newickText.replace(at, newickName.size(), treadName);
+            }
+        }
+        EXPECT_EQ(newickText, treadText);
     }
 }
 

@@ -1,0 +1,101 @@
+// The disparity among the species along the aligned stages, as a line chart of the disparity
+// table.
+#include "data/text_format.h"
+#include "report/report_sections.h"
+#include "report/report_svg.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace vorlan {
+
+namespace {
+
+constexpr double kLeft = 70.0;
+constexpr double kTop = 16.0;
+constexpr double kPlotHeight = 260.0;
+constexpr double kBottom = 56.0;
+
+} // namespace
+
+void writeDisparitySection(std::ostream& page, const ReportInput& input) {
+    std::vector<double> disparity;
+    for (const StageDisparity& stage : input.reconstruction.stageDisparity) {
+        disparity.push_back(stage.disparity);
+    }
+    const int stages = static_cast<int>(disparity.size());
+    double highest = 0.0;
+    for (const double value : disparity) {
+        if (value != kNoDisparity) {
+            highest = std::max(highest, value);
+        }
+    }
+    // A little room above the highest point, so that it does not sit on the frame.
+    const double top = highest > 0.0 ? highest * 1.08 : 1.0;
+    const std::vector<double> ticks = niceTicks(0.0, top, 5);
+    const double stageWidth = std::clamp(720.0 / std::max(stages, 1), 26.0, 72.0);
+    const double plotWidth = stageWidth * stages;
+    const double width = kLeft + plotWidth + 24.0;
+    const double height = kTop + kPlotHeight + kBottom;
+    const auto px = [&](double stage) { return kLeft + stageWidth * (stage + 0.5); };
+    const auto py = [&](double value) { return kTop + kPlotHeight * (1.0 - value / top); };
+    const bool pairMode = input.settings.disparityMode == DisparityMode::Pair;
+
+    page << "<section id=\"disparity\">\n<h2>7. Disparity along the aligned stages</h2>\n<figure>\n"
+            "<div class=\"scroll\"><svg xmlns=\"http://www.w3.org/2000/svg\" width=\""
+         << svgNumber(width) << "\" height=\"" << svgNumber(height) << "\" viewBox=\"0 0 " << svgNumber(width)
+         << " " << svgNumber(height)
+         << "\" role=\"img\" aria-label=\"Disparity along the aligned stages\">\n";
+    page << "<rect x=\"" << svgNumber(kLeft) << "\" y=\"" << svgNumber(kTop) << "\" width=\""
+         << svgNumber(plotWidth) << "\" height=\"" << svgNumber(kPlotHeight)
+         << "\" fill=\"none\" stroke=\"#999\"/>\n";
+    for (const double tick : ticks) {
+        page << "<line x1=\"" << svgNumber(kLeft) << "\" y1=\"" << svgNumber(py(tick)) << "\" x2=\""
+             << svgNumber(kLeft + plotWidth) << "\" y2=\"" << svgNumber(py(tick))
+             << "\" stroke=\"#eee\"/><text x=\"" << svgNumber(kLeft - 6.0) << "\" y=\""
+             << svgNumber(py(tick) + 3.5) << "\" text-anchor=\"end\" font-size=\"10\" fill=\"#444\">"
+             << tickText(tick) << "</text>\n";
+    }
+    for (int k = 0; k < stages; ++k) {
+        page << "<text x=\"" << svgNumber(px(k)) << "\" y=\"" << svgNumber(kTop + kPlotHeight + 15.0)
+             << "\" text-anchor=\"middle\" font-size=\"10\" fill=\"#444\">" << k << "</text>\n";
+    }
+    // A stage without a value breaks the line.
+    std::string segment;
+    const auto flush = [&] {
+        if (!segment.empty()) {
+            page << "<polyline fill=\"none\" stroke=\"#1f77b4\" stroke-width=\"2.2\" points=\"" << segment
+                 << "\"/>\n";
+            segment.clear();
+        }
+    };
+    for (int k = 0; k < stages; ++k) {
+        const double value = disparity[static_cast<std::size_t>(k)];
+        if (value == kNoDisparity) {
+            flush();
+            continue;
+        }
+        segment += svgNumber(px(k)) + "," + svgNumber(py(value)) + " ";
+    }
+    flush();
+    for (int k = 0; k < stages; ++k) {
+        const double value = disparity[static_cast<std::size_t>(k)];
+        if (value != kNoDisparity) {
+            page << "<circle cx=\"" << svgNumber(px(k)) << "\" cy=\"" << svgNumber(py(value))
+                 << "\" r=\"3.5\" fill=\"#1f77b4\"><title>" << formatText("stage %i: %f", k, value)
+                 << "</title></circle>\n";
+        }
+    }
+    page << "<text x=\"" << svgNumber(kLeft + plotWidth / 2.0) << "\" y=\"" << svgNumber(height - 12.0)
+         << "\" text-anchor=\"middle\" font-size=\"13\">Aligned stage</text>\n<text transform=\"translate(16 "
+         << svgNumber(kTop + kPlotHeight / 2.0) << ") rotate(-90)\" text-anchor=\"middle\" font-size=\"13\">"
+         << (pairMode ? "Mean distance between species" : "Variance of distances to the consensus")
+         << "</text>\n</svg></div>\n<figcaption>The disparity table of this run ("
+         << (pairMode ? "-d pair: the mean distance over all pairs of species"
+                      : "-d var: the variance of the species' distances to their consensus")
+         << " at each aligned stage). Stages without a value are left "
+            "out.</figcaption>\n</figure>\n</section>\n";
+}
+
+} // namespace vorlan

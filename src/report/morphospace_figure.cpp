@@ -1,0 +1,271 @@
+// The trajectories in morphospace: every configuration of the trajectory file on the plane of
+// its first two principal components, one line per node from onset to offset.
+#include "data/text_format.h"
+#include "report/html_text.h"
+#include "report/principal_components.h"
+#include "report/report_nodes.h"
+#include "report/report_sections.h"
+#include "report/report_svg.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace vorlan {
+
+namespace {
+
+constexpr double kMarginLeft = 64.0;
+constexpr double kMarginBottom = 52.0;
+constexpr double kMarginTop = 16.0;
+constexpr double kMarginRight = 130.0; // room for the labels of points on the right edge
+constexpr double kLabelFont = 11.0;
+const char* const kAncestorColour = "#555555";
+
+struct Plane {
+    double xLow = 0.0, xHigh = 0.0, yLow = 0.0, yHigh = 0.0;
+    double scale = 1.0; // pixels per unit, the same on both axes
+    double plotWidth = 0.0, plotHeight = 0.0;
+
+    double px(double score) const { return kMarginLeft + (score - xLow) * scale; }
+    double py(double score) const { return kMarginTop + (yHigh - score) * scale; }
+};
+
+// Both axes at one scale, so distances in the picture are distances in shape.
+Plane planeOf(const std::vector<std::array<double, 2>>& points) {
+    Plane plane;
+    if (points.empty()) {
+        plane.xHigh = plane.yHigh = 1.0;
+    } else {
+        plane.xLow = plane.xHigh = points[0][0];
+        plane.yLow = plane.yHigh = points[0][1];
+        for (const auto& point : points) {
+            plane.xLow = std::min(plane.xLow, point[0]);
+            plane.xHigh = std::max(plane.xHigh, point[0]);
+            plane.yLow = std::min(plane.yLow, point[1]);
+            plane.yHigh = std::max(plane.yHigh, point[1]);
+        }
+    }
+    double span = std::max(plane.xHigh - plane.xLow, plane.yHigh - plane.yLow);
+    if (!(span > 0.0)) {
+        span = 1.0;
+    }
+    const double pad = span * 0.06;
+    plane.xLow -= pad;
+    plane.xHigh += pad;
+    plane.yLow -= pad;
+    plane.yHigh += pad;
+    // The second axis carries less variance: keep it from being squashed below a readable height.
+    const double minimumHeight = (plane.xHigh - plane.xLow) * 0.3;
+    if (plane.yHigh - plane.yLow < minimumHeight) {
+        const double grow = (minimumHeight - (plane.yHigh - plane.yLow)) / 2.0;
+        plane.yLow -= grow;
+        plane.yHigh += grow;
+    }
+    plane.scale = std::min(680.0 / (plane.xHigh - plane.xLow), 560.0 / (plane.yHigh - plane.yLow));
+    plane.plotWidth = (plane.xHigh - plane.xLow) * plane.scale;
+    plane.plotHeight = (plane.yHigh - plane.yLow) * plane.scale;
+    return plane;
+}
+
+std::string axisName(const PrincipalComponents& components, std::size_t axis) {
+    if (axis >= components.varianceShare.size()) {
+        return formatText("PC%zu (no variance)", axis + 1);
+    }
+    return formatText("PC%zu (%.1f%% of variance)", axis + 1, components.varianceShare[axis] * 100.0);
+}
+
+void writeAxes(std::ostream& svg, const Plane& plane, const PrincipalComponents& components) {
+    const double bottom = kMarginTop + plane.plotHeight;
+    const double right = kMarginLeft + plane.plotWidth;
+    svg << "<rect x=\"" << svgNumber(kMarginLeft) << "\" y=\"" << svgNumber(kMarginTop) << "\" width=\""
+        << svgNumber(plane.plotWidth) << "\" height=\"" << svgNumber(plane.plotHeight)
+        << "\" fill=\"none\" stroke=\"#999\"/>\n";
+    for (const double tick : niceTicks(plane.xLow, plane.xHigh, 6)) {
+        const double x = plane.px(tick);
+        svg << "<line x1=\"" << svgNumber(x) << "\" y1=\"" << svgNumber(bottom) << "\" x2=\"" << svgNumber(x)
+            << "\" y2=\"" << svgNumber(bottom + 5.0) << "\" stroke=\"#777\"/><text x=\"" << svgNumber(x)
+            << "\" y=\"" << svgNumber(bottom + 17.0)
+            << "\" text-anchor=\"middle\" font-size=\"10\" fill=\"#444\">" << tickText(tick) << "</text>\n";
+    }
+    for (const double tick : niceTicks(plane.yLow, plane.yHigh, 5)) {
+        const double y = plane.py(tick);
+        svg << "<line x1=\"" << svgNumber(kMarginLeft - 5.0) << "\" y1=\"" << svgNumber(y) << "\" x2=\""
+            << svgNumber(kMarginLeft) << "\" y2=\"" << svgNumber(y) << "\" stroke=\"#777\"/><text x=\""
+            << svgNumber(kMarginLeft - 8.0) << "\" y=\"" << svgNumber(y + 3.5)
+            << "\" text-anchor=\"end\" font-size=\"10\" fill=\"#444\">" << tickText(tick) << "</text>\n";
+    }
+    if (plane.xLow < 0.0 && plane.xHigh > 0.0) {
+        svg << "<line x1=\"" << svgNumber(plane.px(0.0)) << "\" y1=\"" << svgNumber(kMarginTop) << "\" x2=\""
+            << svgNumber(plane.px(0.0)) << "\" y2=\"" << svgNumber(bottom)
+            << "\" stroke=\"#ddd\" stroke-dasharray=\"4,4\"/>\n";
+    }
+    if (plane.yLow < 0.0 && plane.yHigh > 0.0) {
+        svg << "<line x1=\"" << svgNumber(kMarginLeft) << "\" y1=\"" << svgNumber(plane.py(0.0)) << "\" x2=\""
+            << svgNumber(right) << "\" y2=\"" << svgNumber(plane.py(0.0))
+            << "\" stroke=\"#ddd\" stroke-dasharray=\"4,4\"/>\n";
+    }
+    svg << "<text x=\"" << svgNumber(kMarginLeft + plane.plotWidth / 2.0) << "\" y=\""
+        << svgNumber(bottom + 38.0) << "\" text-anchor=\"middle\" font-size=\"13\">"
+        << axisName(components, 0) << "</text>\n";
+    svg << "<text transform=\"translate(16 " << svgNumber(kMarginTop + plane.plotHeight / 2.0)
+        << ") rotate(-90)\" text-anchor=\"middle\" font-size=\"13\">" << axisName(components, 1)
+        << "</text>\n";
+}
+
+std::string colourOf(const ReportInput& input, int node) {
+    return input.tree.isTerminal(node) ? speciesColour(node) : kAncestorColour;
+}
+
+// One arrow head per colour: markers take no colour from the line that uses them.
+void writeArrowMarkers(std::ostream& svg, const ReportInput& input) {
+    svg << "<defs>\n";
+    std::vector<std::string> done;
+    for (int node = 0; node < input.tree.nodeCount; ++node) {
+        const std::string colour = colourOf(input, node);
+        if (std::find(done.begin(), done.end(), colour) != done.end()) {
+            continue;
+        }
+        done.push_back(colour);
+        svg << "<marker id=\"arrow-" << colour.substr(1) << "\" viewBox=\"0 0 10 10\" refX=\"9\" refY=\"5\" "
+            << "markerWidth=\"10\" markerHeight=\"10\" markerUnits=\"userSpaceOnUse\" orient=\"auto\">"
+            << "<path d=\"M0,0 L10,5 L0,10 z\" fill=\"" << colour << "\"/></marker>\n";
+    }
+    svg << "</defs>\n";
+}
+
+struct NodePath {
+    int node = 0;
+    std::vector<std::array<double, 2>> points; // in the plane's pixels, onset first
+};
+
+void writePath(std::ostream& svg, const ReportInput& input, const NodePath& path) {
+    const bool species = input.tree.isTerminal(path.node);
+    const std::string colour = colourOf(input, path.node);
+    svg << "<g><title>" << escapeHtml(nodeName(input, path.node)) << "</title>\n";
+    if (path.points.size() > 1) {
+        svg << "<polyline fill=\"none\" stroke=\"" << colour << "\" stroke-width=\""
+            << (species ? "2.2" : "1.6") << "\"" << (species ? "" : " stroke-dasharray=\"6,3\"")
+            << " marker-end=\"url(#arrow-" << colour.substr(1) << ")\" points=\"";
+        for (const auto& point : path.points) {
+            svg << svgNumber(point[0]) << "," << svgNumber(point[1]) << " ";
+        }
+        svg << "\"/>\n";
+    }
+    svg << "<circle cx=\"" << svgNumber(path.points.front()[0]) << "\" cy=\""
+        << svgNumber(path.points.front()[1]) << "\" r=\"3.5\" fill=\"white\" stroke=\"" << colour
+        << "\" stroke-width=\"1.8\"/>\n</g>\n";
+}
+
+// Labels at the offset ends, species first; a label that fits nowhere free is left to the legend.
+void writeLabels(std::ostream& svg, const ReportInput& input, const Plane& plane,
+                 const std::vector<NodePath>& paths) {
+    LabelPlacer placer;
+    // Labels stay off the lines (sampled every few pixels) and off the axes' tick labels.
+    for (const NodePath& path : paths) {
+        for (std::size_t i = 0; i < path.points.size(); ++i) {
+            const auto& to = path.points[i];
+            const auto& from = path.points[i == 0 ? 0 : i - 1];
+            const double length = std::hypot(to[0] - from[0], to[1] - from[1]);
+            const int steps = std::max(1, static_cast<int>(length / 4.0));
+            for (int s = 0; s <= steps; ++s) {
+                const double x = from[0] + (to[0] - from[0]) * s / steps;
+                const double y = from[1] + (to[1] - from[1]) * s / steps;
+                placer.block({x - 2.5, y - 2.5, x + 2.5, y + 2.5});
+            }
+        }
+    }
+    placer.block({-1e9, -1e9, kMarginLeft, 1e9});
+    placer.block({-1e9, kMarginTop + plane.plotHeight, 1e9, 1e9});
+    for (const bool species : {true, false}) {
+        for (const NodePath& path : paths) {
+            if (input.tree.isTerminal(path.node) != species) {
+                continue;
+            }
+            const std::string name = nodeName(input, path.node);
+            const double w = textWidth(name, kLabelFont);
+            const double h = kLabelFont + 2.0;
+            const double x = path.points.back()[0];
+            const double y = path.points.back()[1];
+            const std::vector<LabelPlacer::Box> candidates = {
+                {x + 6, y - h / 2, x + 6 + w, y + h / 2}, {x - 6 - w, y - h / 2, x - 6, y + h / 2},
+                {x - w / 2, y - 6 - h, x + w / 2, y - 6}, {x - w / 2, y + 6, x + w / 2, y + 6 + h},
+                {x + 5, y - 5 - h, x + 5 + w, y - 5},     {x + 5, y + 5, x + 5 + w, y + 5 + h},
+                {x - 5 - w, y - 5 - h, x - 5, y - 5},     {x - 5 - w, y + 5, x - 5, y + 5 + h},
+            };
+            LabelPlacer::Box box{};
+            if (!placer.place(candidates, box)) {
+                continue;
+            }
+            svg << "<text x=\"" << svgNumber(box.left) << "\" y=\"" << svgNumber(box.bottom - 3.0)
+                << "\" font-size=\"" << kLabelFont << "\" fill=\""
+                << (species ? colourOf(input, path.node) : "#555") << "\""
+                << (species ? " font-style=\"italic\"" : "") << ">" << escapeHtml(name) << "</text>\n";
+        }
+    }
+}
+
+void writeLegend(std::ostream& page, const ReportInput& input) {
+    page << "<div class=\"legend\">";
+    for (int species = 0; species < input.tree.terminalCount; ++species) {
+        page << "<span><svg xmlns=\"http://www.w3.org/2000/svg\" width=\"26\" height=\"12\"><line x1=\"1\" "
+                "y1=\"6\" "
+                "x2=\"25\" y2=\"6\" stroke=\""
+             << speciesColour(species) << "\" stroke-width=\"3\"/></svg> <i class=\"species\">"
+             << escapeHtml(nodeName(input, species)) << "</i></span>";
+    }
+    page
+        << "<span><svg xmlns=\"http://www.w3.org/2000/svg\" width=\"26\" height=\"12\"><line x1=\"1\" "
+           "y1=\"6\" "
+           "x2=\"25\" y2=\"6\" stroke=\""
+        << kAncestorColour
+        << "\" stroke-width=\"2\" stroke-dasharray=\"6,3\"/></svg> ancestors (internal nodes)</span></div>\n";
+}
+
+} // namespace
+
+void writeMorphospaceSection(std::ostream& page, const ReportInput& input) {
+    const TrajectoryConfigurations all = trajectoryConfigurations(input);
+    const PrincipalComponents components = principalComponents(all.values, all.variableCount, 2);
+    std::vector<std::array<double, 2>> scores;
+    for (const std::vector<double>& row : components.scores) {
+        scores.push_back({row.empty() ? 0.0 : row[0], row.size() < 2 ? 0.0 : row[1]});
+    }
+    const Plane plane = planeOf(scores);
+    std::vector<NodePath> paths;
+    for (std::size_t i = 0; i < scores.size(); ++i) {
+        if (paths.empty() || paths.back().node != all.node[i]) {
+            paths.push_back({all.node[i], {}});
+        }
+        paths.back().points.push_back({plane.px(scores[i][0]), plane.py(scores[i][1])});
+    }
+    const double width = kMarginLeft + plane.plotWidth + kMarginRight;
+    const double height = kMarginTop + plane.plotHeight + kMarginBottom;
+    page << "<section id=\"morphospace\">\n<h2>4. Trajectories in morphospace</h2>\n<figure>\n"
+            "<div class=\"scroll\"><svg xmlns=\"http://www.w3.org/2000/svg\" width=\""
+         << svgNumber(width) << "\" height=\"" << svgNumber(height) << "\" viewBox=\"0 0 " << svgNumber(width)
+         << " " << svgNumber(height)
+         << "\" role=\"img\" aria-label=\"Trajectories on the first two principal components\">\n";
+    writeArrowMarkers(page, input);
+    writeAxes(page, plane, components);
+    for (const bool species : {false, true}) { // species drawn last, on top
+        for (const NodePath& path : paths) {
+            if (input.tree.isTerminal(path.node) == species) {
+                writePath(page, input, path);
+            }
+        }
+    }
+    writeLabels(page, input, plane, paths);
+    page << "</svg></div>\n";
+    writeLegend(page, input);
+    page << formatText(
+                "<figcaption>Principal components of the %zu configurations of the trajectory TPS file "
+                "(every node at every aligned stage it covers; %i coordinates each). Each line runs from "
+                "the node's onset (open circle) to its offset (arrow head); both axes share one scale. "
+                "The sign of each component is fixed so that its largest coefficient is positive.",
+                all.node.size(), all.variableCount)
+         << "</figcaption>\n</figure>\n</section>\n";
+}
+
+} // namespace vorlan

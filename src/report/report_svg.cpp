@@ -1,0 +1,121 @@
+#include "report/report_svg.h"
+
+#include "data/text_format.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace vorlan {
+
+std::string svgNumber(double value) {
+    std::string text = formatText("%.1f", value);
+    if (text == "-0.0") {
+        text = "0.0";
+    }
+    return text;
+}
+
+std::string signedStages(double change) {
+    if (change == 0.0) {
+        return "0";
+    }
+    const std::string magnitude = tickText(std::abs(change));
+    return (change < 0.0 ? "\u2212" : "+") + magnitude;
+}
+
+namespace {
+
+struct Rgb {
+    double r, g, b;
+};
+
+std::string rgbText(const Rgb& c) {
+    return formatText("#%02x%02x%02x", static_cast<unsigned int>(std::lround(c.r)),
+                      static_cast<unsigned int>(std::lround(c.g)),
+                      static_cast<unsigned int>(std::lround(c.b)));
+}
+
+Rgb mix(const Rgb& from, const Rgb& to, double t) {
+    return {from.r + (to.r - from.r) * t, from.g + (to.g - from.g) * t, from.b + (to.b - from.b) * t};
+}
+
+} // namespace
+
+std::string changeColour(double change, double largest) {
+    const Rgb neutral{200, 200, 200};
+    const Rgb earliest{179, 88, 6};  // deep orange
+    const Rgb latest{84, 39, 136};   // deep purple
+    const Rgb earlier{240, 163, 60}; // the lightest shade a change takes, still far from grey
+    const Rgb later{150, 130, 200};
+    if (change == 0.0 || largest <= 0.0) {
+        return rgbText(neutral);
+    }
+    const double t = largest <= 1.0 ? 1.0 : (std::min(std::abs(change), largest) - 1.0) / (largest - 1.0);
+    return rgbText(change < 0.0 ? mix(earlier, earliest, t) : mix(later, latest, t));
+}
+
+std::string speciesColour(int i) {
+    // Ten colours that stay apart for most readers and on paper.
+    static const std::array<const char*, 10> palette = {"#1f77b4", "#d62728", "#2ca02c", "#9467bd",
+                                                        "#ff7f0e", "#17becf", "#8c564b", "#e377c2",
+                                                        "#7f7f00", "#393b79"};
+    return palette[static_cast<std::size_t>(i) % palette.size()];
+}
+
+std::vector<double> niceTicks(double low, double high, int count) {
+    if (!(high > low)) {
+        return {low};
+    }
+    const double rough = (high - low) / std::max(count, 1);
+    const double magnitude = std::pow(10.0, std::floor(std::log10(rough)));
+    double step = magnitude;
+    for (const double factor : {1.0, 2.0, 2.5, 5.0, 10.0}) {
+        step = factor * magnitude;
+        if (step >= rough) {
+            break;
+        }
+    }
+    std::vector<double> ticks;
+    for (double tick = std::ceil(low / step) * step; tick <= high + step * 1e-9; tick += step) {
+        ticks.push_back(std::abs(tick) < step * 1e-9 ? 0.0 : tick);
+    }
+    return ticks;
+}
+
+std::string tickText(double value) {
+    std::string text = formatText("%.6g", value);
+    if (text == "-0") {
+        text = "0";
+    }
+    return text;
+}
+
+double textWidth(std::string_view text, double fontSize) {
+    // Count characters, not bytes: continuation bytes of UTF-8 add no width.
+    double characters = 0.0;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte & 0xC0u) != 0x80u) {
+            characters += 1.0;
+        }
+    }
+    return characters * fontSize * 0.6;
+}
+
+bool LabelPlacer::place(const std::vector<Box>& candidates, Box& chosen) {
+    for (const Box& candidate : candidates) {
+        const bool free = std::none_of(boxes_.begin(), boxes_.end(), [&](const Box& taken) {
+            return candidate.left < taken.right && taken.left < candidate.right &&
+                   candidate.top < taken.bottom && taken.top < candidate.bottom;
+        });
+        if (free) {
+            boxes_.push_back(candidate);
+            chosen = candidate;
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace vorlan

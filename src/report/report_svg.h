@@ -1,0 +1,48 @@
+// Small pieces shared by the figures of the results page: coordinates as text, colour scales,
+// tick marks, the width of a label, and a placer that keeps labels from overlapping.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vorlan {
+
+// A coordinate or length in the page's figures, one decimal.
+std::string svgNumber(double value);
+
+// A change in aligned stages as a reader writes it: "0", "+2", "−1" (a true minus sign).
+std::string signedStages(double change);
+
+// The diverging scale of timing changes: earlier in orange, later in purple, no change grey;
+// the colour deepens with |change| up to `largest`.
+std::string changeColour(double change, double largest);
+
+// The colour of the i-th species in figures that tell species apart.
+std::string speciesColour(int i);
+
+// Round tick values covering [low, high], about `count` of them.
+std::vector<double> niceTicks(double low, double high, int count);
+
+// A tick value as text: no trailing zeros, no "-0".
+std::string tickText(double value);
+
+// An estimate of the width of `text` at `fontSize` in the page's sans-serif font.
+double textWidth(std::string_view text, double fontSize);
+
+// Places labels one by one where they overlap none placed before.
+class LabelPlacer {
+  public:
+    struct Box {
+        double left, top, right, bottom;
+    };
+    // Reserves an area that labels must keep clear of (a mark, a legend).
+    void block(const Box& box) { boxes_.push_back(box); }
+    // The first of the candidate boxes that is free, reserved; false when all are taken.
+    bool place(const std::vector<Box>& candidates, Box& chosen);
+
+  private:
+    std::vector<Box> boxes_;
+};
+
+} // namespace vorlan
