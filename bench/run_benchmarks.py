@@ -163,8 +163,8 @@ def main():
     parser.add_argument("--repeats", type=int, default=None, help="runs per measurement (default 3)")
     parser.add_argument("--work", default=None, help="folder for the generated data sets")
     parser.add_argument("--results", default=os.path.join(HERE, "RESULTS.md"))
-    parser.add_argument("--largest-resampling", type=int, default=400,
-                        help="the largest species count of the ladder timed with -r (it grows fastest)")
+    parser.add_argument("--largest-support", type=int, default=400,
+                        help="the largest species count of the ladder timed with -y and -r")
     parser.add_argument("--baseline", default=None,
                         help="build folder of an earlier version (its bin/ holds vorlan, tnt and "
                              "vorlan_read_bench), timed side by side with this one")
@@ -199,7 +199,7 @@ def main():
     for species in ladder:
         data = dataset(work, species, 150)
         for name, options in modes:
-            if name.startswith("-r") and species > args.largest_resampling:
+            if name != "default" and species > args.largest_support:
                 continue
             print("%d species, %s" % (species, name), flush=True)
             summary = measure(vorlan, data, options, repeats, name)
