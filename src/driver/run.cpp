@@ -49,7 +49,7 @@ void setOutputPrefix(RunSettings& settings, std::ostream& err) {
 // Interpolation and the 8 analysis stages; with -g the gapped data sets are written from the
 // specimens as they stand then.
 void prepareStages(Run& run, std::ostream& out) {
-    run.backup = interpolateDataSet(run.data, run.stages, run.settings);
+    run.backup = interpolateDataSet(run.data, run.stages, run.settings, run.settings.resampling);
     printText(out, "\nPre-processing...");
     divideIntoAnalysisStages(run.data, run.stages);
     out.flush();

@@ -11,10 +11,11 @@
 
 namespace vorlan {
 
-DataBackup interpolateDataSet(Dataset& data, StageModel& model, const RunSettings& settings) {
+DataBackup interpolateDataSet(Dataset& data, StageModel& model, const RunSettings& settings,
+                              bool keepBackup) {
     computeAgeRanges(data);
     computeRelativeAges(data);
-    DataBackup backup = backupDataTables(data);
+    DataBackup backup = keepBackup ? backupDataTables(data) : DataBackup{};
     interpolateOntogenies(data, model, settings.keepSpecimens);
     updateConfigurationCount(data, settings.keepSpecimens);
     return backup;

@@ -14,7 +14,10 @@ namespace vorlan {
 // Age ranges and relative ages, the backup of the data as read, the interpolation, and the
 // count of records in use. Returns the backup (its realSpecimenCount() is the number of real
 // records) for resampling.
-DataBackup interpolateDataSet(Dataset& data, StageModel& model, const RunSettings& settings);
+// Without `keepBackup` the backup returned is empty: only resampling reads it, and it is a copy of
+// every real specimen.
+DataBackup interpolateDataSet(Dataset& data, StageModel& model, const RunSettings& settings,
+                              bool keepBackup = true);
 
 // The division into the 8 analysis stages. Throws RunError when a species has a stage without
 // configurations, naming the species; a species whose specimens share one age has its own message.
