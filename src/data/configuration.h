@@ -34,6 +34,15 @@ class ConfigurationTable {
     void reserve(int count) {
         points_.reserve(static_cast<std::size_t>(count) * static_cast<std::size_t>(landmarkCount_));
     }
+    // The same for a table read from a file of `fileSize` characters. Every landmark takes at least
+    // one character of the file, so no more is reserved than the file can hold: a landmark count
+    // that a file states but does not hold ("LM=2000000000") gets its message from the reader,
+    // not from a failed allocation.
+    void reserveForFile(int count, std::size_t fileSize) {
+        const std::size_t landmarks =
+            static_cast<std::size_t>(count) * static_cast<std::size_t>(landmarkCount_);
+        points_.reserve(landmarks < fileSize ? landmarks : fileSize);
+    }
     // Adds one zero-filled configuration at the end and returns its index.
     int append() {
         points_.resize(points_.size() + static_cast<std::size_t>(landmarkCount_));

@@ -92,7 +92,7 @@ void readTextData(std::string_view text, const std::string& sourceName, bool age
     const int D = data.dimensionCount;
     const long long expected = 2 + static_cast<long long>(L) * D;
     data.shapes.resize(0, L);
-    data.shapes.reserve(data.configurationCount);
+    data.shapes.reserveForFile(data.configurationCount, text.size());
     data.specimens.reserve(static_cast<std::size_t>(data.configurationCount));
     std::vector<std::string_view> words;
     std::string_view line;

@@ -8,6 +8,7 @@
 #include "data/text_reader.h"
 
 #include <algorithm>
+#include <cassert>
 #include <vector>
 
 namespace vorlan {
@@ -177,6 +178,7 @@ class TpsRecordReader {
                     "\nError! Specimen %i has less than three coordinates for landmark %i (line %i)", n, i,
                     line())};
             }
+            assert(static_cast<std::size_t>(i) < landmarks.size());
             landmarks[static_cast<std::size_t>(i)] = Landmark{values[0], values[1], D == 3 ? values[2] : 0.0};
         }
     }
@@ -292,12 +294,29 @@ TpsLayout prescanTps(std::string_view text, const std::string& sourceName) {
     return layout;
 }
 
+namespace {
+
+// Where a record's landmarks go: the next configuration of the table. A record takes a line per
+// landmark, so a stated count beyond the characters of the file ("LM=2000000000") cannot be
+// complete; its reading fails within the file's lines, in scratch room as large as the file,
+// instead of the table growing by the stated count.
+Configuration roomForRecord(Dataset& data, std::size_t fileSize, std::vector<Landmark>& scratch) {
+    if (static_cast<std::size_t>(data.landmarkCount) <= fileSize) {
+        return data.shapes[data.shapes.append()];
+    }
+    scratch.assign(fileSize + 1, Landmark{});
+    return Configuration(scratch);
+}
+
+} // namespace
+
 void readTpsData(std::string_view text, const std::string& sourceName, Dataset& data) {
     LineCursor reader(text, sourceName, kDataLineCapacity);
     TpsRecordReader recordReader(reader, data);
     data.shapes.resize(0, data.landmarkCount);
-    data.shapes.reserve(data.configurationCount);
+    data.shapes.reserveForFile(data.configurationCount, text.size());
     data.specimens.reserve(static_cast<std::size_t>(data.configurationCount));
+    std::vector<Landmark> scratch;
     std::string_view line;
     int n = 0;
     while (reader.readDataLine(line)) {
@@ -310,7 +329,7 @@ void readTpsData(std::string_view text, const std::string& sourceName, Dataset& 
         }
         Specimen& specimen = data.specimens.emplace_back();
         try {
-            recordReader.read(n, specimen, data.shapes[data.shapes.append()]);
+            recordReader.read(n, specimen, roomForRecord(data, text.size(), scratch));
         } catch (const RecordFailure& failure) {
             throw RunError(failure.message +
                            formatText("\n Error reading the data, approx. line %i ", reader.lineNumber()));

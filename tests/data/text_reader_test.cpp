@@ -193,6 +193,8 @@ TEST(TextReader, ReportsErrors) {
          "Error, argument 3 (dimensions) can only take two values (2-3)"},
         {"landmark count 0", kHeader + kOthers, textSettings(0, 2),
          "\nError. Number of landmarks (0) should be above 0"},
+        {"landmark count far beyond the file", kHeader + kOthers, textSettings(2000000000, 2),
+         "\nError! Line 2 has fewer values than expected (4000000002)"},
         {"three species", kHeader + kOthers, textSettings(2, 2),
          "\n Error: less than four species in dataset "},
         {"only blanks", "  \n\t\n", textSettings(2, 2), "\n Error: less than four species in dataset "},

@@ -217,6 +217,10 @@ TEST(TpsReader, ReportsEveryFormatError) {
          "\nError! Label of specimen 0 is longer than 299 characters (approx. line 4)" + kReadFailureAt4},
         {"line of 100000 characters", "LM=2\n1 2" + std::string(100000, ' ') + "x\n3 4\nID=A\nAGE=1\n",
          "\nError! Line 2 of test.tps is longer than 4999 characters"},
+        // Found by fuzzing: the tables were reserved for the stated count before any record was read.
+        {"landmark count far beyond the file", "LM=1111111798137\n1 2\nID=A\nAGE=1\n",
+         "\nError! Specimen 0 has less than 2147483647 lands (line 3)\n Error reading the data, approx. line "
+         "3 "},
         {"x overflows", "LM=2\n1e309 2\n3 4\nID=A\nAGE=1\n",
          "\nError! Value \"1e309\" at line 2 of test.tps is out of range"},
         {"negative y overflows", "LM=2\n1 2\n3 -2.5E+400\nID=A\nAGE=1\n",
