@@ -2,6 +2,7 @@
 
 #include "data/errors.h"
 #include "data/output_files.h"
+#include "data/parallel_tasks.h"
 #include "data/text_format.h"
 #include "driver/base_warning.h"
 #include "driver/command_line.h"
@@ -14,7 +15,6 @@
 #include "results/tree_tags.h"
 #include "stages/ontogeny_preparation.h"
 #include "support/decay_analysis.h"
-#include "support/parallel_tasks.h"
 #include "support/progress_line.h"
 #include "support/resampling.h"
 #include "timing/cost_repair.h"

@@ -1,9 +1,9 @@
 #include "support/resampling.h"
 
+#include "data/parallel_tasks.h"
 #include "stages/age_ranges.h"
 #include "stages/ontogeny_preparation.h"
 #include "stages/stage_model.h"
-#include "support/parallel_tasks.h"
 #include "timing/timing_analysis.h"
 #include "timing/timing_run.h"
 

@@ -1,4 +1,4 @@
-#include "support/parallel_tasks.h"
+#include "data/parallel_tasks.h"
 
 #include <gtest/gtest.h>
 
@@ -36,6 +36,39 @@ TEST(ParallelTasks, RunEveryTaskOnceWhateverTheThreadCount) {
         }
     }
     runTasksInParallel(0, 3, [](int) { FAIL() << "no task to run"; });
+}
+
+TEST(ParallelTasks, WorkersAreNumberedAndRunTheirTasksOneAtATime) {
+    const struct {
+        int tasks;
+        int threads;
+        int workers;
+    } cases[] = {{23, 1, 1}, {23, 3, 3}, {2, 5, 2}, {0, 3, 1}, {1, 0, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.tasks) + " tasks, " + std::to_string(c.threads) + " threads");
+        EXPECT_EQ(workerCount(c.tasks, c.threads), c.workers);
+        std::vector<std::atomic<int>> runs(static_cast<std::size_t>(c.tasks));
+        std::vector<std::atomic<int>> busy(static_cast<std::size_t>(c.workers));
+        std::atomic<int> overlaps{0};
+        std::atomic<int> outOfRange{0};
+        runTasksOnWorkers(c.tasks, c.threads, [&](int task, int worker) {
+            if (worker < 0 || worker >= c.workers) {
+                ++outOfRange;
+                return;
+            }
+            std::atomic<int>& mine = busy[static_cast<std::size_t>(worker)];
+            if (mine++ != 0) {
+                ++overlaps;
+            }
+            ++runs[static_cast<std::size_t>(task)];
+            --mine;
+        });
+        EXPECT_EQ(outOfRange.load(), 0);
+        EXPECT_EQ(overlaps.load(), 0);
+        for (const std::atomic<int>& count : runs) {
+            EXPECT_EQ(count.load(), 1);
+        }
+    }
 }
 
 // Every task below a failed one has already started and runs to its end, so the lowest failure

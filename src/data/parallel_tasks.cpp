@@ -1,4 +1,4 @@
-#include "support/parallel_tasks.h"
+#include "data/parallel_tasks.h"
 
 #include <sched.h>
 
@@ -73,14 +73,18 @@ int threadCountFromEnvironment() {
                              availableCpuCount());
 }
 
-void runTasksInParallel(int taskCount, int threadCount, const std::function<void(int)>& task) {
+int workerCount(int taskCount, int threadCount) {
+    return std::max(1, std::min(threadCount, taskCount));
+}
+
+void runTasksOnWorkers(int taskCount, int threadCount, const std::function<void(int, int)>& task) {
     std::atomic<int> next{0};
     std::atomic<bool> failed{false};
     FirstFailure failure;
-    const auto work = [&] {
+    const auto work = [&](int worker) {
         for (int t = next++; t < taskCount && !failed; t = next++) {
             try {
-                task(t);
+                task(t, worker);
             } catch (...) {
                 failure.record(t, std::current_exception());
                 failed = true;
@@ -89,19 +93,23 @@ void runTasksInParallel(int taskCount, int threadCount, const std::function<void
     };
 
     std::vector<std::thread> helpers;
-    const int helperCount = std::min(threadCount, taskCount) - 1;
-    for (int h = 0; h < helperCount; ++h) {
+    const int helperCount = workerCount(taskCount, threadCount) - 1;
+    for (int h = 1; h <= helperCount; ++h) {
         try {
-            helpers.emplace_back(work);
+            helpers.emplace_back(work, h);
         } catch (const std::system_error&) {
             break; // no more threads to be had: the running ones share the tasks
         }
     }
-    work();
+    work(0);
     for (std::thread& helper : helpers) {
         helper.join();
     }
     failure.rethrowIfAny();
+}
+
+void runTasksInParallel(int taskCount, int threadCount, const std::function<void(int)>& task) {
+    runTasksOnWorkers(taskCount, threadCount, [&task](int t, int) { task(t); });
 }
 
 } // namespace vorlan

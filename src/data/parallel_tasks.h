@@ -1,6 +1,7 @@
-// Independent tasks (resampling replicates) spread over a pool of threads, and the number of
-// threads a run uses. Tasks share nothing but what their caller combines in a way that does not
-// depend on the order in which they finish, so results do not depend on the number of threads.
+// Independent tasks (resampling replicates, the compared species of a timing search) spread over
+// a pool of threads, and the number of threads a run uses. Tasks share nothing but what their
+// caller combines in a way that does not depend on the order in which they finish, so results do
+// not depend on the number of threads.
 #pragma once
 
 #include <functional>
@@ -27,5 +28,14 @@ int threadCountFromEnvironment();
 // the exception of the lowest-numbered failed task is rethrown once every thread has stopped.
 // When the system refuses to start more threads, the threads already running do the work.
 void runTasksInParallel(int taskCount, int threadCount, const std::function<void(int)>& task);
+
+// The number of threads runTasksOnWorkers starts for `taskCount` tasks: at least 1, at most
+// one per task.
+int workerCount(int taskCount, int threadCount);
+
+// runTasksInParallel where each task also learns which thread runs it: task(t, w) with w from 0
+// (the calling thread) to workerCount(taskCount, threadCount) - 1. Tasks on the same worker run
+// one after another, so a worker's own work arrays can be reused from task to task.
+void runTasksOnWorkers(int taskCount, int threadCount, const std::function<void(int, int)>& task);
 
 } // namespace vorlan
