@@ -70,6 +70,7 @@ void computeOntogenies(Run& run) {
 // chosen per pair and the costs repaired; the penalty line comes before the long searches.
 void compareOntogenies(Run& run, std::ostream& out) {
     setUpTimingAnalysis(run.timing, run.data, run.stages, run.settings);
+    run.timing.threadCount = run.threadCount;
     printStepPenalty(out, run.timing.stepPenalty, run.settings.penaltyFactor);
     out.flush();
     printText(out, "\nRunning the analysis...");
@@ -108,7 +109,7 @@ void runSupportAnalyses(Run& run, std::ostream& out, std::ostream* progress) {
         ProgressLine replicates(progress, "Performing resampling... replicate", run.settings.replicates);
         run.support.supportPercent =
             runResampling(run.backup, run.tree, run.settings, run.timing.branchChange,
-                          run.timing.rootSideNode, run.random, threadCountFromEnvironment(), replicates);
+                          run.timing.rootSideNode, run.random, run.threadCount, replicates);
     }
 }
 
@@ -168,6 +169,7 @@ int runVorlan(const std::vector<std::string>& arguments, std::ostream& out, std:
             return checkInputs(commandLine.settings, out, err);
         }
         run.settings = commandLine.settings;
+        run.threadCount = threadCountFromEnvironment();
         run.data = readInputData(run.settings, err);
         run.tree = readInputTree(run.settings, run.data, err);
         prepareStages(run, out);

@@ -32,6 +32,7 @@ struct Run {
     AncestralReconstruction reconstruction;
     std::vector<std::string> nodeLabels; // every node's change label, uncut
     RandomGenerator random;              // the gapped data sets draw first, then the resampling
+    int threadCount = 1;                 // VORLAN_THREADS, else the CPUs this process may use
     RunFiles files;                      // every file this run wrote: taken back when it fails
     BranchSupport support;               // decay values and resampling support, when asked for
     bool stepFailed = false;             // a step failed but let the run go on; it ends with exit 1

@@ -82,6 +82,7 @@ BranchChanges runReplicate(Dataset data, const Tree& tree, const RunSettings& se
     StageModel stages;
     rebuildOntogenies(data, stages, settings.keepSpecimens);
     TimingAnalysis analysis;
+    analysis.threadCount = 1; // the replicates themselves fill the threads
     setUpTimingAnalysis(analysis, data, stages, settings);
     analysis.keepsDistances = false; // a replicate is never repriced
     searchAndChooseChanges(analysis, data, stages, settings.endpointsOnly);

@@ -1,6 +1,7 @@
 #include "timing/pair_comparison.h"
 
 #include "data/errors.h"
+#include "data/parallel_tasks.h"
 #include "data/settings.h"
 #include "data/text_format.h"
 #include "stages/configuration_distance.h"
@@ -54,13 +55,14 @@ void compareAsIs(TimingAnalysis& analysis, const StageModel& stages, int dimensi
 void compareAllPairsAsIs(TimingAnalysis& analysis, const StageModel& stages, int dimensionCount,
                          bool endpointsOnly) {
     const int S = stages.speciesCount;
-    for (int i = 0; i < S; ++i) {
+    // Each reference writes only its own row of records.
+    runTasksInParallel(S, analysis.threadCount, [&](int i) {
         for (int j = 0; j < S; ++j) {
             if (j != i) {
                 compareAsIs(analysis, stages, dimensionCount, i, j, endpointsOnly);
             }
         }
-    }
+    });
 }
 
 double meanStageStep(const StageModel& stages, int dimensionCount, int species, bool endpointsOnly) {

@@ -15,7 +15,8 @@ namespace vorlan {
 void compareAsIs(TimingAnalysis& analysis, const StageModel& stages, int dimensionCount, int reference,
                  int compared, bool endpointsOnly);
 
-// compareAsIs for every ordered pair of distinct species, reference in the outer loop.
+// compareAsIs for every ordered pair of distinct species, the references spread over
+// analysis.threadCount threads.
 void compareAllPairsAsIs(TimingAnalysis& analysis, const StageModel& stages, int dimensionCount,
                          bool endpointsOnly);
 

@@ -51,6 +51,9 @@ struct HeldVariants {
 struct TimingAnalysis {
     int speciesCount = 0; // S
     int stageCount = 0;   // K
+    // The threads the searches measure on. A run sets it from the CPUs it may use; resampling
+    // replicates keep 1, since the replicates themselves already fill every thread.
+    int threadCount = 1;
     ChangeLists changes;
     HeldVariants heldOffset;
     HeldVariants heldOnset;

@@ -1,5 +1,6 @@
 #include "timing/timing_searches.h"
 
+#include "data/parallel_tasks.h"
 #include "timing/change_lists.h"
 
 #include <cstddef>
@@ -29,18 +30,18 @@ int& bestVariantField(PairComparison& pair, ChangeKind kind) {
     }
 }
 
-// Re-bins the compared species (loaded in the context) under `change` and leaves its category
-// means in the context. False when a category stays empty.
-bool buildCategoryMeans(SearchContext& context, const TimingChange& change, int compared,
-                        CategoryBounds& categories) {
+// Re-bins the compared species (loaded in `work`) under `change` and leaves its categories and
+// their means in `work`. False when a category stays empty.
+bool buildCategoryMeans(const SearchContext& context, SearchWork& work, const TimingChange& change,
+                        int compared) {
     const Species& species = context.data.species[at(compared)];
-    setCategoryBounds(change, species, context.stages, compared, categories);
-    return computeComparedMeans(categories, context.compared);
+    setCategoryBounds(change, species, context.stages, compared, work.categories);
+    return computeComparedMeans(work.categories, work.compared);
 }
 
-void loadCompared(SearchContext& context, int compared) {
+void loadCompared(const SearchContext& context, SearchWork& work, int compared) {
     loadComparedSpecies(context.data.species[at(compared)], context.data, context.stages.stageCount,
-                        context.compared);
+                        work.compared);
 }
 
 // Where the searches measure: the distance tables when the analysis keeps them, else the cost
@@ -61,13 +62,13 @@ void markVariantInvalid(TimingAnalysis& analysis, ChangeKind kind, int compared,
 
 // The distance of the variant in `slot` of the compared species against every other species as
 // reference, or the invalid mark when nothing could be compared.
-void storeVariantDistances(TimingAnalysis& analysis, SearchContext& context, const CategoryBounds& categories,
+void storeVariantDistances(TimingAnalysis& analysis, const SearchContext& context, SearchWork& work,
                            ChangeKind kind, int compared, int slot) {
-    distancesToReferences(categories, context.references, context.compared, context.endpointsOnly,
-                          context.distances);
+    distancesToReferences(work.categories, context.references, work.compared, context.endpointsOnly,
+                          work.distances);
     for (int l = 0; l < analysis.speciesCount; ++l) {
         if (l != compared) {
-            measuredCells(analysis, kind, l, compared)[slot] = context.distances[at(l)];
+            measuredCells(analysis, kind, l, compared)[slot] = work.distances[at(l)];
         }
     }
 }
@@ -122,19 +123,23 @@ double doubleStretchCost(double d, int a, int b, double P) {
 void measureStretches(TimingAnalysis& analysis, SearchContext& context, ChangeKind kind) {
     const bool isDouble = kind == ChangeKind::DoubleStretch;
     const std::vector<TimingChange> changes = changesOf(analysis, kind);
-    CategoryBounds categories;
-    for (int j = 0; j < analysis.speciesCount; ++j) {
-        loadCompared(context, j);
+    const int S = analysis.speciesCount;
+    context.work.resize(at(workerCount(S, context.threadCount)));
+    // Compared species j writes only column j of the tables (every reference's cell for j), so
+    // the species can be measured in any order and on any thread.
+    runTasksOnWorkers(S, context.threadCount, [&](int j, int worker) {
+        SearchWork& work = context.work[at(worker)];
+        loadCompared(context, work, j);
         for (int i = 0; i < static_cast<int>(changes.size()); ++i) {
             const TimingChange& change = changes[at(i)];
             if ((isDouble && !isValidDoubleChange(change.onset, change.offset, analysis.stageCount)) ||
-                !buildCategoryMeans(context, change, j, categories)) {
+                !buildCategoryMeans(context, work, change, j)) {
                 markVariantInvalid(analysis, kind, j, i);
                 continue;
             }
-            storeVariantDistances(analysis, context, categories, kind, j, i);
+            storeVariantDistances(analysis, context, work, kind, j, i);
         }
-    }
+    });
 }
 
 void priceStretches(TimingAnalysis& analysis, ChangeKind kind) {
@@ -166,14 +171,15 @@ void priceStretches(TimingAnalysis& analysis, ChangeKind kind) {
     pickBestVariants(analysis, kind);
 }
 
-SearchContext makeSearchContext(const Dataset& data, const StageModel& stages, bool endpointsOnly) {
+SearchContext makeSearchContext(const Dataset& data, const StageModel& stages, bool endpointsOnly,
+                                int threadCount) {
     const int K = stages.stageCount;
     return SearchContext{
         data,
         stages,
         arrangeReferenceRows(computeReferenceMeans(data, K), data.speciesCount(), K, data.dimensionCount),
         endpointsOnly,
-        {},
+        threadCount,
         {}};
 }
 
@@ -194,7 +200,7 @@ void searchDoubleStretches(TimingAnalysis& analysis, SearchContext& context) {
 
 void runTransformations(TimingAnalysis& analysis, const Dataset& data, const StageModel& stages,
                         bool endpointsOnly) {
-    SearchContext context = makeSearchContext(data, stages, endpointsOnly);
+    SearchContext context = makeSearchContext(data, stages, endpointsOnly, analysis.threadCount);
     searchOffsetStretches(analysis, context);
     searchOnsetStretches(analysis, context);
     searchDoubleStretches(analysis, context);

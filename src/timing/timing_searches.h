@@ -10,23 +10,32 @@
 
 namespace vorlan {
 
-// What the three searches read, with their work arrays.
+// One thread's work arrays: the compared species it is measuring and its categories.
+struct SearchWork {
+    ComparedSpecies compared;      // the compared species of the moment
+    CategoryBounds categories;     // under the change being tried
+    std::vector<double> distances; // of one variant to every reference
+};
+
+// What the three searches read, with the work arrays of each thread that measures.
 struct SearchContext {
     const Dataset& data;
     const StageModel& stages;
     ReferenceRows references; // S x K stage means, computed once per run of the searches
     bool endpointsOnly = false;
-    ComparedSpecies compared;      // the compared species of the moment
-    std::vector<double> distances; // of one variant to every reference
+    int threadCount = 1;          // compared species measured at once
+    std::vector<SearchWork> work; // one per thread
 };
 
-SearchContext makeSearchContext(const Dataset& data, const StageModel& stages, bool endpointsOnly);
+SearchContext makeSearchContext(const Dataset& data, const StageModel& stages, bool endpointsOnly,
+                                int threadCount);
 
 // A search is two steps. Measuring re-bins every species under every change of the kind and stores
 // the distance of the transformed ontogeny to every other species (the expensive part; it does not
-// depend on the step penalty). Pricing turns those distances into costs with the current step
-// penalty, makes the costs of opposite changes symmetric between the two orders of a pair, and
-// marks the cheapest variant of each pair.
+// depend on the step penalty). The compared species are spread over the context's threads: each
+// writes only its own column of the tables, so the result does not depend on the thread count. Pricing turns
+// those distances into costs with the current step penalty, makes the costs of opposite changes symmetric
+// between the two orders of a pair, and marks the cheapest variant of each pair.
 void measureStretches(TimingAnalysis& analysis, SearchContext& context, ChangeKind kind);
 void priceStretches(TimingAnalysis& analysis, ChangeKind kind);
 
@@ -35,7 +44,7 @@ void searchOffsetStretches(TimingAnalysis& analysis, SearchContext& context);
 void searchOnsetStretches(TimingAnalysis& analysis, SearchContext& context);
 void searchDoubleStretches(TimingAnalysis& analysis, SearchContext& context);
 
-// The offset, onset and double searches in that order.
+// The offset, onset and double searches in that order, measured on analysis.threadCount threads.
 void runTransformations(TimingAnalysis& analysis, const Dataset& data, const StageModel& stages,
                         bool endpointsOnly);
 

@@ -2,6 +2,7 @@
 
 #include "timing/category_division.h"
 #include "timing/change_lists.h"
+#include "timing/timing_searches.h"
 
 #include <gtest/gtest.h>
 
@@ -110,6 +111,21 @@ bool sameBits(double a, double b) {
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
+bool sameBits(const std::vector<double>& a, const std::vector<double>& b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+}
+
+TimingAnalysis searchWithThreads(const GeneratedData& generated, int threadCount, bool keepsDistances,
+                                 bool endpointsOnly) {
+    TimingAnalysis analysis;
+    analysis.threadCount = threadCount;
+    analysis.keepsDistances = keepsDistances;
+    preparePairTable(analysis, generated.data.speciesCount(), K);
+    analysis.stepPenalty = 0.25; // on the grid of the coordinates: costs tie across variants
+    runTransformations(analysis, generated.data, generated.stages, endpointsOnly);
+    return analysis;
+}
+
 // The search's inner loops against the plain computation of every variant of every species
 // against every reference: the same buildable variants and the same distances, bit for bit.
 TEST(VariantDistances, EqualThePlainComputationBitForBit) {
@@ -166,6 +182,39 @@ TEST(VariantDistances, EqualThePlainComputationBitForBit) {
             EXPECT_GT(unbuilt, 0);
             EXPECT_GT(invalid, 0);
             EXPECT_GT(ties, 0);
+        }
+    }
+}
+
+// The compared species are spread over the threads: every table, every best variant and every
+// tie between variants must come out as on one thread, with more threads than species too.
+TEST(TimingSearches, TablesDoNotDependOnTheNumberOfThreads) {
+    for (const int dimensions : {2, 3}) {
+        for (const bool keepsDistances : {false, true}) {
+            for (const bool endpointsOnly : {false, true}) {
+                const GeneratedData generated = generate(dimensions, 4);
+                const TimingAnalysis one = searchWithThreads(generated, 1, keepsDistances, endpointsOnly);
+                for (const int threads : {2, 3, 16}) {
+                    SCOPED_TRACE(testing::Message()
+                                 << "D " << dimensions << " distances kept " << keepsDistances
+                                 << " endpoints " << endpointsOnly << " threads " << threads);
+                    const TimingAnalysis many =
+                        searchWithThreads(generated, threads, keepsDistances, endpointsOnly);
+                    EXPECT_TRUE(sameBits(one.offsetStretchCost, many.offsetStretchCost));
+                    EXPECT_TRUE(sameBits(one.onsetStretchCost, many.onsetStretchCost));
+                    EXPECT_TRUE(sameBits(one.doubleStretchCost, many.doubleStretchCost));
+                    EXPECT_TRUE(sameBits(one.offsetStretchDistance, many.offsetStretchDistance));
+                    EXPECT_TRUE(sameBits(one.onsetStretchDistance, many.onsetStretchDistance));
+                    EXPECT_TRUE(sameBits(one.doubleStretchDistance, many.doubleStretchDistance));
+                    for (std::size_t p = 0; p < one.pairTable.size(); ++p) {
+                        EXPECT_EQ(one.pairTable[p].bestOffsetStretch, many.pairTable[p].bestOffsetStretch)
+                            << p;
+                        EXPECT_EQ(one.pairTable[p].bestOnsetStretch, many.pairTable[p].bestOnsetStretch) << p;
+                        EXPECT_EQ(one.pairTable[p].bestDoubleStretch, many.pairTable[p].bestDoubleStretch)
+                            << p;
+                    }
+                }
+            }
         }
     }
 }
