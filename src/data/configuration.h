@@ -43,6 +43,10 @@ class ConfigurationTable {
             static_cast<std::size_t>(count) * static_cast<std::size_t>(landmarkCount_);
         points_.reserve(landmarks < fileSize ? landmarks : fileSize);
     }
+    // Keeps the first `count` configurations (count <= size()) and the table's room.
+    void truncate(int count) {
+        points_.resize(static_cast<std::size_t>(count) * static_cast<std::size_t>(landmarkCount_));
+    }
     // Adds one zero-filled configuration at the end and returns its index.
     int append() {
         points_.resize(points_.size() + static_cast<std::size_t>(landmarkCount_));

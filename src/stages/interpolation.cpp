@@ -7,21 +7,30 @@
 namespace vorlan {
 
 FineStageTables estimateFineStages(Dataset& data, StageModel& model, bool keepSpecimens) {
+    FineStageTables tables;
+    estimateFineStages(data, model, keepSpecimens, tables);
+    return tables;
+}
+
+void estimateFineStages(Dataset& data, StageModel& model, bool keepSpecimens, FineStageTables& tables) {
     computeStageBounds(model, data, kFineStageCount);
     // Gaps in the fine division are expected: filling them is the point.
     (void)assignStages(model, data);
 
-    FineStageTables tables;
     buildFineStageLists(tables, data);
     computeFineStageMeans(tables, data);
     computeFineWeights(tables);
     fillFineStages(tables, FillPass::FromSampled, keepSpecimens);
     fillFineStages(tables, FillPass::Smoothing, keepSpecimens);
-    return tables;
 }
 
 void interpolateOntogenies(Dataset& data, StageModel& model, bool keepSpecimens) {
-    const FineStageTables tables = estimateFineStages(data, model, keepSpecimens);
+    FineStageTables tables;
+    interpolateOntogenies(data, model, keepSpecimens, tables);
+}
+
+void interpolateOntogenies(Dataset& data, StageModel& model, bool keepSpecimens, FineStageTables& tables) {
+    estimateFineStages(data, model, keepSpecimens, tables);
     if (keepSpecimens) {
         addPseudoSpecimens(data, tables);
     } else {

@@ -52,8 +52,8 @@ DataBackup prepareOntogenies(Dataset& data, StageModel& model, const RunSettings
     return backup;
 }
 
-void rebuildOntogenies(Dataset& data, StageModel& model, bool keepSpecimens) {
-    interpolateOntogenies(data, model, keepSpecimens);
+void rebuildOntogenies(Dataset& data, StageModel& model, FineStageTables& fineStages, bool keepSpecimens) {
+    interpolateOntogenies(data, model, keepSpecimens, fineStages);
     updateConfigurationCount(data, keepSpecimens);
     computeStageBounds(model, data, kAnalysisStageCount);
     (void)assignStages(model, data);

@@ -5,6 +5,7 @@
 #include "data/dataset.h"
 #include "data/settings.h"
 #include "stages/data_backup.h"
+#include "stages/fine_stages.h"
 #include "stages/stage_model.h"
 
 #include <ostream>
@@ -33,6 +34,8 @@ DataBackup prepareOntogenies(Dataset& data, StageModel& model, const RunSettings
 
 // For a resampling replicate whose records and age ranges are set: interpolation, the 8
 // analysis stages (without the check) and the stage means, all on the replicate's own objects.
-void rebuildOntogenies(Dataset& data, StageModel& model, bool keepSpecimens);
+// The model and the fine-stage tables may hold an earlier replicate's: they are rewritten, and
+// only their room is reused.
+void rebuildOntogenies(Dataset& data, StageModel& model, FineStageTables& fineStages, bool keepSpecimens);
 
 } // namespace vorlan

@@ -2,9 +2,7 @@
 
 #include "data/text_format.h"
 
-#include <algorithm>
 #include <cstddef>
-#include <utility>
 
 namespace vorlan {
 
@@ -12,13 +10,8 @@ namespace {
 
 // Keeps the first `count` records (specimens and shapes) and adds zero-filled ones as needed.
 void resizeRecords(Dataset& data, int count) {
-    const int kept = std::min(count, data.shapes.size());
-    if (kept < data.shapes.size()) {
-        ConfigurationTable shapes(kept, data.landmarkCount);
-        for (int i = 0; i < kept; ++i) {
-            copyConfiguration(data.shapes[i], shapes[i], 3);
-        }
-        data.shapes = std::move(shapes);
+    if (count < data.shapes.size()) {
+        data.shapes.truncate(count);
     }
     if (data.shapes.landmarkCount() != data.landmarkCount) {
         data.shapes.resize(0, data.landmarkCount);

@@ -46,17 +46,21 @@ std::vector<int> drawSubsample(const DataBackup& backup, RandomGenerator& random
     return kept;
 }
 
-Dataset buildReplicateData(const DataBackup& backup, const std::vector<int>& kept) {
+void buildReplicateData(const DataBackup& backup, const std::vector<int>& kept, Dataset& replicate) {
     const Dataset& source = backup.data;
-    Dataset replicate;
     replicate.landmarkCount = source.landmarkCount;
     replicate.dimensionCount = source.dimensionCount;
     replicate.specimensRead = source.specimensRead;
     replicate.configurationCount = static_cast<int>(kept.size());
     replicate.shapes.resize(replicate.configurationCount, source.landmarkCount);
-    replicate.specimens.reserve(kept.size());
+    replicate.specimens.resize(kept.size());
+    // Room for the most records the interpolation can leave (every real one and 200 pseudo-
+    // specimens per species), so that a replicate's pseudo-specimens never move the tables.
+    const int mostRecords = backup.realSpecimenCount() + source.speciesCount() * kFineStageCount;
+    replicate.shapes.reserve(mostRecords);
+    replicate.specimens.reserve(at(mostRecords));
     for (std::size_t j = 0; j < kept.size(); ++j) {
-        replicate.specimens.push_back(source.specimens[at(kept[j])]);
+        replicate.specimens[j] = source.specimens[at(kept[j])];
         copyConfiguration(source.shapes[kept[j]], replicate.shapes[static_cast<int>(j)], 3);
     }
 
@@ -75,21 +79,21 @@ Dataset buildReplicateData(const DataBackup& backup, const std::vector<int>& kep
         }
     }
     computeAgeRanges(replicate);
-    return replicate;
 }
 
-BranchChanges runReplicate(Dataset data, const Tree& tree, const RunSettings& settings, int rootSideNode) {
-    StageModel stages;
-    rebuildOntogenies(data, stages, settings.keepSpecimens);
-    TimingAnalysis analysis;
+void runReplicate(const DataBackup& backup, const std::vector<int>& kept, const Tree& tree,
+                  const RunSettings& settings, int rootSideNode, ReplicateWorkspace& workspace) {
+    Dataset& data = workspace.data;
+    StageModel& stages = workspace.stages;
+    TimingAnalysis& analysis = workspace.analysis;
+    buildReplicateData(backup, kept, data);
+    rebuildOntogenies(data, stages, workspace.fineStages, settings.keepSpecimens);
     analysis.threadCount = 1; // the replicates themselves fill the threads
     setUpTimingAnalysis(analysis, data, stages, settings);
     analysis.keepsDistances = false; // a replicate is never repriced
     searchAndChooseChanges(analysis, data, stages, settings.endpointsOnly);
     analysis.rootSideNode = rootSideNode;
-    BranchChanges changes;
-    reconstructTimingChanges(analysis, tree, changes);
-    return changes;
+    reconstructTimingChanges(analysis, tree, workspace.changes);
 }
 
 void countAgreement(const BranchChanges& mainChanges, const BranchChanges& replicateChanges,
@@ -115,13 +119,14 @@ SupportValues runResampling(const DataBackup& backup, const Tree& tree, const Ru
     // same sums as adding them in replicate order, without keeping every replicate's changes.
     std::vector<std::array<int, 2>> supportCount(mainChanges.size(), {0, 0});
     std::mutex countLock;
-    runTasksInParallel(replicates, threadCount, [&](int r) {
+    std::vector<ReplicateWorkspace> workspaces(at(workerCount(replicates, threadCount)));
+    runTasksOnWorkers(replicates, threadCount, [&](int r, int worker) {
         RandomGenerator draws = starts[at(r)];
-        const BranchChanges changes = runReplicate(buildReplicateData(backup, drawSubsample(backup, draws)),
-                                                   tree, settings, rootSideNode);
+        ReplicateWorkspace& workspace = workspaces[at(worker)];
+        runReplicate(backup, drawSubsample(backup, draws), tree, settings, rootSideNode, workspace);
         {
             const std::lock_guard<std::mutex> lock(countLock);
-            countAgreement(mainChanges, changes, supportCount);
+            countAgreement(mainChanges, workspace.changes, supportCount);
         }
         progress.advance();
     });

@@ -9,9 +9,12 @@
 #include "data/settings.h"
 #include "data/tree.h"
 #include "stages/data_backup.h"
+#include "stages/fine_stages.h"
+#include "stages/stage_model.h"
 #include "support/decay_analysis.h"
 #include "support/progress_line.h"
 #include "timing/branch_changes.h"
+#include "timing/timing_analysis.h"
 
 #include <vector>
 
@@ -22,12 +25,26 @@ namespace vorlan {
 std::vector<int> drawSubsample(const DataBackup& backup, RandomGenerator& random);
 
 // One replicate's data set: the kept records, each species listing its own in order, and the age
-// ranges. configurationCount is the number of records kept.
-Dataset buildReplicateData(const DataBackup& backup, const std::vector<int>& kept);
+// ranges. configurationCount is the number of records kept. `replicate` may hold an earlier
+// replicate's data set: it is rewritten, and only its room is reused.
+void buildReplicateData(const DataBackup& backup, const std::vector<int>& kept, Dataset& replicate);
 
-// The branch changes of one replicate: interpolation, stages, stage means and the timing analysis
-// on the replicate's own data, the root side being the main analysis's.
-BranchChanges runReplicate(Dataset data, const Tree& tree, const RunSettings& settings, int rootSideNode);
+// What one thread keeps from one replicate to the next: the replicate's data set, stages,
+// interpolation tables and timing analysis. Every replicate rewrites them, so their tables are
+// allocated by a thread's first replicate and then only reused.
+struct ReplicateWorkspace {
+    Dataset data;
+    StageModel stages;
+    FineStageTables fineStages;
+    TimingAnalysis analysis;
+    BranchChanges changes; // the replicate's result
+};
+
+// The branch changes of one replicate, into workspace.changes: its data set from the kept
+// records, interpolation, stages, stage means and the timing analysis, the root side being the
+// main analysis's. What an earlier replicate left in the workspace does not change the result.
+void runReplicate(const DataBackup& backup, const std::vector<int>& kept, const Tree& tree,
+                  const RunSettings& settings, int rootSideNode, ReplicateWorkspace& workspace);
 
 // Adds one to a branch end's count when the main result changed it and the replicate changed it in
 // the same direction.
@@ -35,7 +52,7 @@ void countAgreement(const BranchChanges& mainChanges, const BranchChanges& repli
                     std::vector<std::array<int, 2>>& supportCount);
 
 // The whole analysis: the subsamples of all settings.replicates replicates drawn from `random` in
-// replicate order, the replicates run on `threadCount` threads, each on its own copies, and their
+// replicate order, the replicates run on `threadCount` threads, each in its own workspace, and their
 // agreement counted; per node the percentage of replicates that agree (count x 100.0 / N). The
 // run's own data are not touched, and the result does not depend on the number of threads.
 SupportValues runResampling(const DataBackup& backup, const Tree& tree, const RunSettings& settings,

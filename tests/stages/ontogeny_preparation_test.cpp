@@ -150,7 +150,8 @@ TEST_P(OntogenyPreparation, RebuildingFromTheBackupReproducesTheStageMeans) {
     restoreDataTables(backup, replicate);
     ASSERT_EQ(replicate.configurationCount, backup.realSpecimenCount());
     StageModel replicateModel;
-    rebuildOntogenies(replicate, replicateModel, keepSpecimens);
+    FineStageTables fineStages;
+    rebuildOntogenies(replicate, replicateModel, fineStages, keepSpecimens);
     EXPECT_EQ(replicate.configurationCount, data.configurationCount);
     ASSERT_EQ(replicateModel.means.size(), model.means.size());
     for (int i = 0; i < model.means.size(); ++i) {

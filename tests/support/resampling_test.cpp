@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -104,7 +105,8 @@ TEST(Subsample, KeepsEverySpeciesYoungestAndOldestAndAOneSpecimenSpecies) {
 TEST(Subsample, ReplicateDataListsTheKeptRecordsPerSpecies) {
     const DataBackup backup = backupWithExtremesInside();
     const std::vector<int> kept = {0, 1, 2, 6, 8, 9};
-    const Dataset replicate = buildReplicateData(backup, kept);
+    Dataset replicate;
+    buildReplicateData(backup, kept, replicate);
     EXPECT_EQ(replicate.configurationCount, 6);
     ASSERT_EQ(replicate.speciesCount(), 3);
     EXPECT_EQ(replicate.species[0].specimenIndex, (std::vector<int>{0, 1, 2}));
@@ -183,9 +185,87 @@ TEST(Resampling, AReplicateOfEveryConfigurationRepeatsTheMainResult) {
     for (const Species& species : run.backup.data.species) {
         all.insert(all.end(), species.specimenIndex.begin(), species.specimenIndex.end());
     }
-    EXPECT_EQ(
-        runReplicate(buildReplicateData(run.backup, all), run.tree, run.settings, run.main.rootSideNode),
-        run.main.branchChange);
+    ReplicateWorkspace workspace;
+    runReplicate(run.backup, all, run.tree, run.settings, run.main.rootSideNode, workspace);
+    EXPECT_EQ(workspace.changes, run.main.branchChange);
+}
+
+bool sameSpecimens(const Dataset& a, const Dataset& b) {
+    if (a.specimens.size() != b.specimens.size() || a.shapes.size() != b.shapes.size()) {
+        return false;
+    }
+    for (std::size_t m = 0; m < a.specimens.size(); ++m) {
+        const Specimen& x = a.specimens[m];
+        const Specimen& y = b.specimens[m];
+        if (x.age != y.age || x.relativeAge != y.relativeAge || x.speciesIndex != y.speciesIndex ||
+            x.label != y.label || x.stage != y.stage) {
+            return false;
+        }
+        const ConstConfiguration p = a.shapes[static_cast<int>(m)];
+        const ConstConfiguration q = b.shapes[static_cast<int>(m)];
+        for (std::size_t l = 0; l < p.size(); ++l) {
+            if (p[l].x != q[l].x || p[l].y != q[l].y || p[l].z != q[l].z) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// A thread's workspace goes from replicate to replicate: subsamples larger and smaller than the
+// one before, every configuration and only the extremes, in both interpolation modes. Each
+// replicate must leave what a fresh workspace gives: records, stage means, every cost and choice.
+TEST(Resampling, AReusedWorkspaceGivesWhatAFreshOneGives) {
+    for (const bool keepSpecimens : {true, false}) {
+        SCOPED_TRACE(keepSpecimens ? "keep" : "replace");
+        const PreparedRun run =
+            prepareRun(testing::generateOntogenies(6, 11u), "(((0,1),2),((3,4),5))", keepSpecimens);
+        std::vector<int> all;
+        std::vector<int> extremes;
+        for (const Species& species : run.backup.data.species) {
+            all.insert(all.end(), species.specimenIndex.begin(), species.specimenIndex.end());
+            extremes.push_back(species.minAgeSpecimen);
+            extremes.push_back(species.maxAgeSpecimen);
+        }
+        std::sort(extremes.begin(), extremes.end());
+        RandomGenerator random;
+        const std::vector<std::vector<int>> subsamples = {drawSubsample(run.backup, random), all,
+                                                          drawSubsample(run.backup, random), extremes,
+                                                          drawSubsample(run.backup, random)};
+        ReplicateWorkspace reused;
+        for (std::size_t r = 0; r < subsamples.size(); ++r) {
+            SCOPED_TRACE(r);
+            ReplicateWorkspace fresh;
+            runReplicate(run.backup, subsamples[r], run.tree, run.settings, run.main.rootSideNode, fresh);
+            runReplicate(run.backup, subsamples[r], run.tree, run.settings, run.main.rootSideNode, reused);
+            EXPECT_EQ(reused.changes, fresh.changes);
+            EXPECT_EQ(reused.data.configurationCount, fresh.data.configurationCount);
+            EXPECT_TRUE(sameSpecimens(reused.data, fresh.data));
+            for (std::size_t s = 0; s < fresh.data.species.size(); ++s) {
+                EXPECT_EQ(reused.data.species[s].specimenIndex, fresh.data.species[s].specimenIndex);
+            }
+            ASSERT_EQ(reused.stages.means.size(), fresh.stages.means.size());
+            for (int i = 0; i < fresh.stages.means.size(); ++i) {
+                EXPECT_EQ(reused.stages.means[i][0].x, fresh.stages.means[i][0].x) << i;
+                EXPECT_EQ(reused.stages.means[i][0].y, fresh.stages.means[i][0].y) << i;
+            }
+            const TimingAnalysis& a = reused.analysis;
+            const TimingAnalysis& b = fresh.analysis;
+            EXPECT_EQ(a.offsetStretchCost, b.offsetStretchCost);
+            EXPECT_EQ(a.onsetStretchCost, b.onsetStretchCost);
+            EXPECT_EQ(a.doubleStretchCost, b.doubleStretchCost);
+            for (std::size_t p = 0; p < b.pairTable.size(); ++p) {
+                EXPECT_EQ(a.pairTable[p].asIsDistance, b.pairTable[p].asIsDistance) << p;
+                EXPECT_EQ(a.pairTable[p].chosenKind, b.pairTable[p].chosenKind) << p;
+                EXPECT_EQ(a.pairTable[p].chosenCost, b.pairTable[p].chosenCost) << p;
+            }
+            EXPECT_EQ(a.stateCost, b.stateCost);
+            EXPECT_EQ(a.stateMark, b.stateMark);
+            EXPECT_EQ(a.kindCount, b.kindCount);
+            EXPECT_EQ(a.nodeState, b.nodeState);
+            EXPECT_EQ(a.timingTreeLength, b.timingTreeLength);
+        }
+    }
 }
 
 } // namespace
