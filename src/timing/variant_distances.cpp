@@ -12,10 +12,21 @@ std::size_t at(int index) {
     return static_cast<std::size_t>(index);
 }
 
+// The loops over references below are the searches' hot spot. On x86-64 they are compiled for
+// AVX-512 and AVX2 besides the baseline, and the widest the processor has is taken when the program
+// starts. Differences, products, sums and square roots round alike in every vector width, there is
+// no fused multiply-add (-ffp-contract=off), and every sum keeps its order, so each path gives the
+// same distances to the bit.
+#if defined(__x86_64__)
+#define VORLAN_WIDEST_VECTORS [[gnu::target_clones("avx512f", "avx2", "default")]]
+#else
+#define VORLAN_WIDEST_VECTORS
+#endif
+
 // Adds the distance of one landmark of the category mean (qx, qy[, qz]) to the same landmark of
 // every reference's stage mean: the squares summed x, y, then z, as landmarkDistance does.
-void addLandmarkDistances2d(const double* px, const double* py, double qx, double qy, double* distance,
-                            int S) {
+VORLAN_WIDEST_VECTORS void addLandmarkDistances2d(const double* px, const double* py, double qx, double qy,
+                                                  double* distance, int S) {
     for (int r = 0; r < S; ++r) {
         const double dx = qx - px[r];
         const double dy = qy - py[r];
@@ -23,8 +34,8 @@ void addLandmarkDistances2d(const double* px, const double* py, double qx, doubl
     }
 }
 
-void addLandmarkDistances3d(const double* px, const double* py, const double* pz, double qx, double qy,
-                            double qz, double* distance, int S) {
+VORLAN_WIDEST_VECTORS void addLandmarkDistances3d(const double* px, const double* py, const double* pz,
+                                                  double qx, double qy, double qz, double* distance, int S) {
     for (int r = 0; r < S; ++r) {
         const double dx = qx - px[r];
         const double dy = qy - py[r];
