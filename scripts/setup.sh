@@ -8,8 +8,8 @@
 # Every package the project needs is listed here and nowhere else.
 set -eu
 
-# The programs: compiler, build tools, and Eigen (header-only) for the results report.
-DEMO_PACKAGES="cmake g++ make libeigen3-dev"
+# The programs: compiler and build tools.
+DEMO_PACKAGES="cmake g++ make"
 # The tests and checks: GoogleTest, the formatting check, and clang with its libFuzzer runtime
 # (libclang-rt-dev, only recommended by clang) for the fuzz targets.
 TEST_PACKAGES="libgtest-dev clang-format clang libclang-rt-dev"

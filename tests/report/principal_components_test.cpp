@@ -83,4 +83,27 @@ TEST(PrincipalComponents, GiveOnlyTheComponentsTheDataHave) {
     }
 }
 
+// With fewer observations than variables the components come from the observations' cross
+// products instead of the variables'. Listing every observation twice crosses over to the other
+// route and must give the same axes, shares and scores.
+TEST(PrincipalComponents, FewObservationsGiveTheSameAxesAsMany) {
+    const std::vector<double> three = {1, 0, 0.5, 2, 0, 2, -1, 0.25, 3, 1, 0, -1};
+    std::vector<double> doubled = three;
+    doubled.insert(doubled.end(), three.begin(), three.end());
+    const PrincipalComponents few = principalComponents(three, 4, 2);
+    const PrincipalComponents many = principalComponents(doubled, 4, 2);
+    ASSERT_EQ(few.axes.size(), 2u);
+    ASSERT_EQ(many.axes.size(), 2u);
+    for (std::size_t c = 0; c < 2; ++c) {
+        SCOPED_TRACE(c);
+        EXPECT_NEAR(few.varianceShare[c], many.varianceShare[c], 1e-12);
+        for (std::size_t v = 0; v < 4; ++v) {
+            EXPECT_NEAR(few.axes[c][v], many.axes[c][v], 1e-12);
+        }
+        for (std::size_t row = 0; row < 3; ++row) {
+            EXPECT_NEAR(few.scores[row][c], many.scores[row + 3][c], 1e-12);
+        }
+    }
+}
+
 } // namespace
