@@ -14,6 +14,7 @@
 #include "report/report_page.h"
 #include "results/tree_tags.h"
 #include "stages/ontogeny_preparation.h"
+#include "support/background_resampling.h"
 #include "support/decay_analysis.h"
 #include "support/progress_line.h"
 #include "support/resampling.h"
@@ -26,6 +27,7 @@
 
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <new>
 
 #include <unistd.h>
@@ -78,10 +80,20 @@ void compareOntogenies(Run& run, std::ostream& out) {
     run.timing.rootSideNode = chooseRootSide(run.tree);
 }
 
-// The timing changes on every branch, then the ancestral trajectories through TNT and the
-// labels of the changes.
+// With -r, the replicates start on the run's threads as soon as the main branch changes are
+// known; the run takes their result where it reports the resampling.
+std::unique_ptr<BackgroundResampling> startResampling(Run& run, std::ostream* progress) {
+    if (!run.settings.resampling) {
+        return nullptr;
+    }
+    return std::make_unique<BackgroundResampling>(run.backup, run.tree, run.settings, run.timing.branchChange,
+                                                  run.timing.rootSideNode, run.random, run.threadCount,
+                                                  progress);
+}
+
+// The ancestral trajectories through TNT on the timing changes of every branch, and the labels of
+// the changes.
 void runAncestralAnalysis(Run& run, const TntLocation& tnt, std::ostream& out, std::ostream& err) {
-    reconstructTimingChanges(run.timing, run.tree);
     run.reconstruction = reconstructTrajectories(run.data, run.tree, run.settings, run.timing.branchChange,
                                                  tnt, run.files, out, err);
     run.nodeLabels = writeChangeLabels(run.tree, run.timing.branchChange, run.reconstruction);
@@ -93,7 +105,8 @@ void runAncestralAnalysis(Run& run, const TntLocation& tnt, std::ostream& out, s
 
 // Decay values, then resampling support, each announced on the console; the tree drawings
 // print them.
-void runSupportAnalyses(Run& run, std::ostream& out, std::ostream* progress) {
+void runSupportAnalyses(Run& run, BackgroundResampling* resampling, std::ostream& out,
+                        std::ostream* progress) {
     run.support.decay = run.settings.decay;
     run.support.resampling = run.settings.resampling;
     if (run.settings.decay) {
@@ -103,13 +116,10 @@ void runSupportAnalyses(Run& run, std::ostream& out, std::ostream* progress) {
         run.support.decayValue = runDecayAnalysis(run.timing, run.stages, run.data.dimensionCount, run.tree,
                                                   run.savedKindCount, run.settings, steps);
     }
-    if (run.settings.resampling) {
+    if (resampling != nullptr) {
         printText(out, "\r%34s\nPerforming resampling...", "");
         out.flush();
-        ProgressLine replicates(progress, "Performing resampling... replicate", run.settings.replicates);
-        run.support.supportPercent =
-            runResampling(run.backup, run.tree, run.settings, run.timing.branchChange,
-                          run.timing.rootSideNode, run.random, run.threadCount, replicates);
+        run.support.supportPercent = resampling->wait();
     }
 }
 
@@ -177,11 +187,13 @@ int runVorlan(const std::vector<std::string>& arguments, std::ostream& out, std:
         printRunReport(out, run.settings, run.data, run.stages.stageCount);
         computeOntogenies(run);
         compareOntogenies(run, out);
+        reconstructTimingChanges(run.timing, run.tree);
+        const std::unique_ptr<BackgroundResampling> resampling = startResampling(run, progress);
         const TntLocation tnt = locateTntFromEnvironment();
         runAncestralAnalysis(run, tnt, out, err);
         printBaseOfTreeWarning(out, run.tree, run.timing.rootSideNode, run.savedKindCount);
         printText(out, "\nRunning the analysis...");
-        runSupportAnalyses(run, out, progress);
+        runSupportAnalyses(run, resampling.get(), out, progress);
         drawTrees(run, tnt, out, err);
         writeResultsPage(run);
         endRun(run, out);

@@ -25,6 +25,28 @@ void ProgressLine::advance() {
     }
     const std::lock_guard<std::mutex> lock(mutex_);
     ++done_;
+    if (shown_) {
+        print();
+    }
+}
+
+void ProgressLine::hold() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    shown_ = false;
+}
+
+void ProgressLine::show() {
+    if (terminal_ == nullptr) {
+        return;
+    }
+    const std::lock_guard<std::mutex> lock(mutex_);
+    shown_ = true;
+    if (done_ > 0) {
+        print();
+    }
+}
+
+void ProgressLine::print() {
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start_;
     const std::string text =
         formatText("%s %i of %i, %.0f s elapsed", what_.c_str(), done_, total_, elapsed.count());

@@ -22,13 +22,21 @@ class ProgressLine {
     // One more of the total is finished. Safe to call from several threads.
     void advance();
 
+    // For work that starts before its announcement is printed: hold() (before the first advance)
+    // keeps the line off the screen while advance() counts; show() prints what is done so far and
+    // lets every later advance() print.
+    void hold();
+    void show();
+
   private:
+    void print(); // with the mutex held
     std::ostream* terminal_;
     std::string what_;
     int total_;
     std::chrono::steady_clock::time_point start_;
     std::mutex mutex_;
     int done_ = 0;
+    bool shown_ = true;
     std::size_t lastWidth_ = 0;
 };
 

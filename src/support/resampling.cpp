@@ -111,7 +111,7 @@ void countAgreement(const BranchChanges& mainChanges, const BranchChanges& repli
 
 SupportValues runResampling(const DataBackup& backup, const Tree& tree, const RunSettings& settings,
                             const BranchChanges& mainChanges, int rootSideNode, RandomGenerator& random,
-                            int threadCount, ProgressLine& progress) {
+                            int threadCount, ProgressLine& progress, const std::atomic<bool>* stop) {
     const int replicates = settings.replicates;
     const std::vector<RandomGenerator> starts = drawAllSubsamples(backup, random, replicates);
 
@@ -121,6 +121,9 @@ SupportValues runResampling(const DataBackup& backup, const Tree& tree, const Ru
     std::mutex countLock;
     std::vector<ReplicateWorkspace> workspaces(at(workerCount(replicates, threadCount)));
     runTasksOnWorkers(replicates, threadCount, [&](int r, int worker) {
+        if (stop != nullptr && *stop) {
+            return;
+        }
         RandomGenerator draws = starts[at(r)];
         ReplicateWorkspace& workspace = workspaces[at(worker)];
         runReplicate(backup, drawSubsample(backup, draws), tree, settings, rootSideNode, workspace);

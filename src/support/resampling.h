@@ -16,6 +16,7 @@
 #include "timing/branch_changes.h"
 #include "timing/timing_analysis.h"
 
+#include <atomic>
 #include <vector>
 
 namespace vorlan {
@@ -55,8 +56,10 @@ void countAgreement(const BranchChanges& mainChanges, const BranchChanges& repli
 // replicate order, the replicates run on `threadCount` threads, each in its own workspace, and their
 // agreement counted; per node the percentage of replicates that agree (count x 100.0 / N). The
 // run's own data are not touched, and the result does not depend on the number of threads.
+// Once `stop` (when given) is set, no further replicate starts and the result means nothing: the
+// run that set it has failed and only waits for the replicates already running.
 SupportValues runResampling(const DataBackup& backup, const Tree& tree, const RunSettings& settings,
                             const BranchChanges& mainChanges, int rootSideNode, RandomGenerator& random,
-                            int threadCount, ProgressLine& progress);
+                            int threadCount, ProgressLine& progress, const std::atomic<bool>* stop = nullptr);
 
 } // namespace vorlan

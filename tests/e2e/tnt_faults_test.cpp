@@ -173,6 +173,22 @@ TEST_F(FaultyTnt, AFailedRunLeavesTheFilesItNeverTouched) {
     EXPECT_EQ(readFile(work.path() / "run_offset_tree.svg"), "earlier run");
 }
 
+// With -r the replicates start before TNT reconstructs the ancestral shapes: a run that fails there
+// stops them and ends with its message, before any resampling is announced, leaving no file.
+TEST_F(FaultyTnt, ARunThatFailsWhileReplicatesRunStopsThem) {
+    for (const std::string kind : {"nothing", "killed"}) {
+        SCOPED_TRACE(kind);
+        const TemporaryDirectory work;
+        const ProgramResult result = run(work.path(), {"landmark", kind, 0},
+                                         {"-i", kData, "-t", kTree, "-u", "run", "-y", "-r", "400"});
+        ASSERT_EQ(result.signal, 0) << result.output << result.errorText;
+        EXPECT_EQ(result.exitStatus, 1) << result.output;
+        EXPECT_NE(result.output.find("\nError"), std::string::npos) << result.output;
+        EXPECT_EQ(result.output.find("Performing resampling"), std::string::npos) << result.output;
+        EXPECT_EQ(work.entries(), std::vector<std::string>{});
+    }
+}
+
 // When tnt cannot be started for a drawing the run goes on to its end without it, then fails.
 TEST_F(FaultyTnt, ARunWhoseDrawingCannotBeStartedGoesOnThenFails) {
     const TemporaryDirectory alone;

@@ -2,6 +2,7 @@
 
 #include "stages/ontogeny_preparation.h"
 #include "stages/stages_test_data.h"
+#include "support/background_resampling.h"
 #include "timing/timing_run.h"
 #include "timing/timing_test_support.h"
 
@@ -175,6 +176,40 @@ TEST(Resampling, SupportOfGeneratedReplicates) {
             (void)drawSubsample(run.backup, draws);
         }
         EXPECT_EQ(sequential.state, draws.state) << "the replicates draw nothing but their subsamples";
+    }
+}
+
+// Started in the background, the resampling gives what it gives when the run waits for it, draws
+// the same numbers, and prints its progress only once it is waited for. Dropped without a wait
+// (a run that failed on the way), it stops without a result.
+TEST(Resampling, InTheBackgroundGivesTheSameSupport) {
+    const PreparedRun run = prepareRun(testing::generateOntogenies(6, 5u), "(((0,1),2),((3,4),5))");
+    RunSettings settings = run.settings;
+    settings.replicates = 9;
+    for (const int threads : {1, 3}) {
+        SCOPED_TRACE(threads);
+        RandomGenerator inForeground;
+        ProgressLine silent(nullptr, "", 0);
+        const SupportValues expected = runResampling(run.backup, run.tree, settings, run.main.branchChange,
+                                                     run.main.rootSideNode, inForeground, threads, silent);
+        RandomGenerator inBackground;
+        std::ostringstream terminal;
+        BackgroundResampling background(run.backup, run.tree, settings, run.main.branchChange,
+                                        run.main.rootSideNode, inBackground, threads, &terminal);
+        const SupportValues support = background.wait();
+        EXPECT_EQ(support, expected);
+        EXPECT_EQ(inBackground.state, inForeground.state);
+        const std::string last = "replicate 9 of 9";
+        EXPECT_NE(terminal.str().find(last), std::string::npos) << terminal.str();
+    }
+    for (int dropped = 0; dropped < 3; ++dropped) {
+        RandomGenerator random;
+        std::ostringstream terminal;
+        {
+            const BackgroundResampling background(run.backup, run.tree, settings, run.main.branchChange,
+                                                  run.main.rootSideNode, random, 2, &terminal);
+        }
+        EXPECT_EQ(terminal.str(), "") << "a resampling never waited for prints nothing";
     }
 }
 
