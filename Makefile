@@ -17,17 +17,18 @@ all: build
 
 build:
 	$(SETUP) test
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DVORLAN_TESTS=ON
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DVORLAN_TESTS=ON -DCMAKE_UNITY_BUILD=OFF
 	cmake --build $(BUILD) -j $(JOBS)
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure
 
-# Only vorlan and tnt, without the tests: no GoogleTest needed. The same build folder serves
-# `make test` afterwards, which configures the tests back in.
+# Only vorlan and tnt, without the tests: no GoogleTest needed. The sources are compiled a few
+# at a time as one unit, which builds in about half the time; `make test` later in the same build
+# folder configures the tests back in and compiles each source on its own again.
 demo:
 	$(SETUP) demo
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DVORLAN_TESTS=OFF
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DVORLAN_TESTS=OFF -DCMAKE_UNITY_BUILD=ON
 	cmake --build $(BUILD) -j $(JOBS) --target vorlan tnt
 	rm -rf $(DEMO_DIR) && mkdir $(DEMO_DIR)
 	cd $(DEMO_DIR) && ../$(BUILD)/bin/vorlan -i ../examples/dolphins_gpa.tps -t ../examples/dolphins.tre -u dolphins -y -r 100 -m -c

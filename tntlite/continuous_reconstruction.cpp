@@ -1,13 +1,11 @@
 #include "continuous_reconstruction.h"
 
+#include "table_index.h"
+
 #include <algorithm>
 
 namespace tntlite {
 namespace {
-
-std::size_t at(int i) {
-    return static_cast<std::size_t>(i);
-}
 
 struct Interval {
     bool known = false;

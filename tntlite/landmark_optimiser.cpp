@@ -4,6 +4,7 @@
 #include "polisher.h"
 #include "small_linear_algebra.h"
 #include "smoothed_newton.h"
+#include "table_index.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,7 +23,6 @@
 // and proves the result; if the bound is not yet close enough, eps goes on down.
 
 namespace tntlite {
-namespace {
 
 template <int D>
 struct DimensionWork {
@@ -31,8 +31,6 @@ struct DimensionWork {
     std::vector<Vec<D>> x;
     Candidate<D> candidate, best;
 };
-
-} // namespace
 
 struct LandmarkOptimiser::Workspace {
     const Tree& tree;
@@ -68,12 +66,6 @@ struct LandmarkOptimiser::Workspace {
     std::vector<char> merge;
     std::vector<double> previousLength;
 };
-
-namespace {
-std::size_t at(int i) {
-    return static_cast<std::size_t>(i);
-}
-} // namespace
 
 // Returns the number of terminals with data.
 int LandmarkOptimiser::Workspace::selectKeptNodes(const char* known) {

@@ -1,16 +1,10 @@
 #include "landmark_report.h"
 
 #include "landmark_optimiser.h"
+#include "table_index.h"
 #include "text_format.h"
 
 namespace tntlite {
-namespace {
-
-std::size_t at(int i) {
-    return static_cast<std::size_t>(i);
-}
-
-} // namespace
 
 std::vector<LandmarkReportProblem> writeLandmarkReport(std::ostream& out, const Tree& tree,
                                                        const Matrix& matrix, bool showPositions) {

@@ -1,5 +1,7 @@
 #include "matrix.h"
 
+#include "table_index.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -7,10 +9,6 @@
 
 namespace tntlite {
 namespace {
-
-std::size_t at(int i) {
-    return static_cast<std::size_t>(i);
-}
 
 struct Landmark {
     bool known = false;

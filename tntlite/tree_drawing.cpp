@@ -1,5 +1,6 @@
 #include "tree_drawing.h"
 
+#include "table_index.h"
 #include "text_format.h"
 
 #include <algorithm>
@@ -7,10 +8,6 @@
 
 namespace tntlite {
 namespace {
-
-std::size_t at(int i) {
-    return static_cast<std::size_t>(i);
-}
 
 constexpr double kMargin = 20.0;
 constexpr double kTagFontSize = 12.0;

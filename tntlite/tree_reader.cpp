@@ -1,14 +1,12 @@
 #include "tree_reader.h"
 
+#include "table_index.h"
+
 #include <cctype>
 #include <cstdlib>
 
 namespace tntlite {
 namespace {
-
-std::size_t at(int i) {
-    return static_cast<std::size_t>(i);
-}
 
 // The tree as read: terminals keep their taxon numbers, groups get numbers from taxonCount up in the
 // order their parentheses open.

@@ -13,7 +13,7 @@ namespace vorlan {
 namespace {
 
 constexpr double kLeft = 70.0;
-constexpr double kTop = 16.0;
+constexpr double kChartTop = 16.0;
 constexpr double kPlotHeight = 260.0;
 constexpr double kBottom = 56.0;
 
@@ -37,9 +37,9 @@ void writeDisparitySection(std::ostream& page, const ReportInput& input) {
     const double stageWidth = std::clamp(720.0 / std::max(stages, 1), 26.0, 72.0);
     const double plotWidth = stageWidth * stages;
     const double width = kLeft + plotWidth + 24.0;
-    const double height = kTop + kPlotHeight + kBottom;
+    const double height = kChartTop + kPlotHeight + kBottom;
     const auto px = [&](double stage) { return kLeft + stageWidth * (stage + 0.5); };
-    const auto py = [&](double value) { return kTop + kPlotHeight * (1.0 - value / top); };
+    const auto py = [&](double value) { return kChartTop + kPlotHeight * (1.0 - value / top); };
     const bool pairMode = input.settings.disparityMode == DisparityMode::Pair;
 
     page << "<section id=\"disparity\">\n<h2>7. Disparity along the aligned stages</h2>\n<figure>\n"
@@ -47,7 +47,7 @@ void writeDisparitySection(std::ostream& page, const ReportInput& input) {
          << svgNumber(width) << "\" height=\"" << svgNumber(height) << "\" viewBox=\"0 0 " << svgNumber(width)
          << " " << svgNumber(height)
          << "\" role=\"img\" aria-label=\"Disparity along the aligned stages\">\n";
-    page << "<rect x=\"" << svgNumber(kLeft) << "\" y=\"" << svgNumber(kTop) << "\" width=\""
+    page << "<rect x=\"" << svgNumber(kLeft) << "\" y=\"" << svgNumber(kChartTop) << "\" width=\""
          << svgNumber(plotWidth) << "\" height=\"" << svgNumber(kPlotHeight)
          << "\" fill=\"none\" stroke=\"#999\"/>\n";
     for (const double tick : ticks) {
@@ -58,7 +58,7 @@ void writeDisparitySection(std::ostream& page, const ReportInput& input) {
              << tickText(tick) << "</text>\n";
     }
     for (int k = 0; k < stages; ++k) {
-        page << "<text x=\"" << svgNumber(px(k)) << "\" y=\"" << svgNumber(kTop + kPlotHeight + 15.0)
+        page << "<text x=\"" << svgNumber(px(k)) << "\" y=\"" << svgNumber(kChartTop + kPlotHeight + 15.0)
              << "\" text-anchor=\"middle\" font-size=\"10\" fill=\"#444\">" << k << "</text>\n";
     }
     // A stage without a value breaks the line.
@@ -89,7 +89,8 @@ void writeDisparitySection(std::ostream& page, const ReportInput& input) {
     }
     page << "<text x=\"" << svgNumber(kLeft + plotWidth / 2.0) << "\" y=\"" << svgNumber(height - 12.0)
          << "\" text-anchor=\"middle\" font-size=\"13\">Aligned stage</text>\n<text transform=\"translate(16 "
-         << svgNumber(kTop + kPlotHeight / 2.0) << ") rotate(-90)\" text-anchor=\"middle\" font-size=\"13\">"
+         << svgNumber(kChartTop + kPlotHeight / 2.0)
+         << ") rotate(-90)\" text-anchor=\"middle\" font-size=\"13\">"
          << (pairMode ? "Mean distance between species" : "Variance of distances to the consensus")
          << "</text>\n</svg></div>\n<figcaption>The disparity table of this run ("
          << (pairMode ? "-d pair: the mean distance over all pairs of species"

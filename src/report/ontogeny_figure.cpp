@@ -15,11 +15,11 @@ namespace vorlan {
 namespace {
 
 constexpr double kRowHeight = 26.0;
-constexpr double kTop = 44.0;
-constexpr double kNameFont = 13.0;
+constexpr double kOntogenyTop = 44.0;
+constexpr double kOntogenyNameFont = 13.0;
 constexpr double kAgeFont = 11.0;
 const char* const kSpeciesColour = "#2b5c8a";
-const char* const kAncestorColour = "#8a8a8a";
+const char* const kAncestorTrackColour = "#8a8a8a";
 
 std::string ageText(double age) {
     return formatText("%.3f", age);
@@ -40,7 +40,7 @@ AxisGeometry axisGeometry(const ReportInput& input, const std::vector<int>& rows
     double widestAge = 0.0;
     for (const int node : rows) {
         const std::size_t n = static_cast<std::size_t>(node);
-        widestName = std::max(widestName, textWidth(nodeName(input, node), kNameFont));
+        widestName = std::max(widestName, textWidth(nodeName(input, node), kOntogenyNameFont));
         widestAge = std::max({widestAge, textWidth(ageText(input.reconstruction.nodeOnsetAge[n]), kAgeFont),
                               textWidth(ageText(input.reconstruction.nodeOffsetAge[n]), kAgeFont)});
     }
@@ -50,18 +50,18 @@ AxisGeometry axisGeometry(const ReportInput& input, const std::vector<int>& rows
     axis.stage = std::clamp(720.0 / stages, 26.0, 72.0);
     axis.right = axis.xOf(stages);
     axis.width = axis.right + 16.0 + widestAge + 16.0;
-    axis.height = kTop + kRowHeight * static_cast<double>(rows.size()) + 58.0;
+    axis.height = kOntogenyTop + kRowHeight * static_cast<double>(rows.size()) + 58.0;
     return axis;
 }
 
 void writeStageGrid(std::ostream& svg, const AxisGeometry& axis, int stages, double bottom) {
     for (int k = 0; k < stages; ++k) {
         if (k % 2 == 1) {
-            svg << "<rect x=\"" << svgNumber(axis.xOf(k)) << "\" y=\"" << svgNumber(kTop - 8.0)
-                << "\" width=\"" << svgNumber(axis.stage) << "\" height=\"" << svgNumber(bottom - kTop + 8.0)
-                << "\" fill=\"#f2f2f2\"/>\n";
+            svg << "<rect x=\"" << svgNumber(axis.xOf(k)) << "\" y=\"" << svgNumber(kOntogenyTop - 8.0)
+                << "\" width=\"" << svgNumber(axis.stage) << "\" height=\""
+                << svgNumber(bottom - kOntogenyTop + 8.0) << "\" fill=\"#f2f2f2\"/>\n";
         }
-        svg << "<text x=\"" << svgNumber(axis.xOf(k + 0.5)) << "\" y=\"" << svgNumber(kTop - 14.0)
+        svg << "<text x=\"" << svgNumber(axis.xOf(k + 0.5)) << "\" y=\"" << svgNumber(kOntogenyTop - 14.0)
             << "\" text-anchor=\"middle\" font-size=\"11\" fill=\"#444\">" << k << "</text>\n";
     }
     for (int k = 0; k <= stages; ++k) {
@@ -81,13 +81,13 @@ void writeRow(std::ostream& svg, const ReportInput& input, const AxisGeometry& a
     const std::size_t n = static_cast<std::size_t>(node);
     const AncestralReconstruction& r = input.reconstruction;
     const bool species = input.tree.isTerminal(node);
-    const char* colour = species ? kSpeciesColour : kAncestorColour;
+    const char* colour = species ? kSpeciesColour : kAncestorTrackColour;
     const double on = axis.xOf(r.onsetPosition[n]);
     const double off = axis.xOf(r.offsetPosition[n]);
     svg << "<g><title>" << escapeHtml(nodeName(input, node)) << ": aligned positions "
         << tickText(r.onsetPosition[n]) << " to " << tickText(r.offsetPosition[n]) << ", ages "
         << ageText(r.nodeOnsetAge[n]) << " to " << ageText(r.nodeOffsetAge[n]) << "</title>\n";
-    svg << "<text x=\"10\" y=\"" << svgNumber(y + 4.5) << "\" font-size=\"" << kNameFont << "\""
+    svg << "<text x=\"10\" y=\"" << svgNumber(y + 4.5) << "\" font-size=\"" << kOntogenyNameFont << "\""
         << (species ? " font-style=\"italic\"" : " fill=\"#555\"") << ">" << escapeHtml(nodeName(input, node))
         << "</text>\n";
     svg << "<line x1=\"" << svgNumber(on) << "\" y1=\"" << svgNumber(y) << "\" x2=\"" << svgNumber(off)
@@ -109,14 +109,14 @@ void writeRow(std::ostream& svg, const ReportInput& input, const AxisGeometry& a
 void writeOntogenySection(std::ostream& page, const ReportInput& input) {
     const std::vector<int> rows = nodesTopToBottom(input.tree);
     const AxisGeometry axis = axisGeometry(input, rows);
-    const double bottom = kTop + kRowHeight * static_cast<double>(rows.size());
+    const double bottom = kOntogenyTop + kRowHeight * static_cast<double>(rows.size());
     page << "<section id=\"ontogenies\">\n<h2>3. Ontogenies on the aligned axis</h2>\n<figure>\n"
             "<div class=\"scroll\"><svg xmlns=\"http://www.w3.org/2000/svg\" width=\""
          << svgNumber(axis.width) << "\" height=\"" << svgNumber(axis.height) << "\" viewBox=\"0 0 "
          << svgNumber(axis.width) << " " << svgNumber(axis.height)
          << "\" role=\"img\" aria-label=\"Every node's ontogeny on the aligned stages\">\n";
     writeStageGrid(page, axis, input.reconstruction.alignedStageCount, bottom);
-    double y = kTop + kRowHeight / 2.0;
+    double y = kOntogenyTop + kRowHeight / 2.0;
     for (const int node : rows) {
         writeRow(page, input, axis, node, y);
         y += kRowHeight;
@@ -139,7 +139,7 @@ void writeOntogenySection(std::ostream& page, const ReportInput& input) {
            "xmlns=\"http://www.w3.org/2000/svg\" width=\"26\" height=\"14\"><line x1=\"2\" y1=\"7\" "
            "x2=\"24\" "
            "y2=\"7\" stroke=\""
-        << kAncestorColour
+        << kAncestorTrackColour
         << "\" stroke-width=\"6\"/></svg> ancestor (internal node)</span></div>\n"
            "<figcaption>Rows follow the tree from top to bottom. The numbers at both ends are the mean ages "
            "at "

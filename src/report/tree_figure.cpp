@@ -15,12 +15,12 @@ namespace vorlan {
 
 namespace {
 
-constexpr double kTop = 24.0;
+constexpr double kTreeTop = 24.0;
 constexpr double kLeft = 24.0;
 constexpr double kNodeRadius = 11.0;
 constexpr double kChangeFont = 12.0;
 constexpr double kSupportFont = 10.5;
-constexpr double kNameFont = 13.0;
+constexpr double kTreeNameFont = 13.0;
 
 struct TreeLayout {
     std::vector<double> x; // per node
@@ -95,7 +95,7 @@ TreeLayout layOut(const ReportInput& input) {
     int leafRow = 0;
     for (const int node : order) {
         if (tree.isTerminal(node)) {
-            layout.y[static_cast<std::size_t>(node)] = kTop + rowHeight * (leafRow++ + 0.5);
+            layout.y[static_cast<std::size_t>(node)] = kTreeTop + rowHeight * (leafRow++ + 0.5);
             layout.x[static_cast<std::size_t>(node)] = kLeft + kNodeRadius + column * deepest;
         } else {
             layout.x[static_cast<std::size_t>(node)] =
@@ -110,10 +110,10 @@ TreeLayout layOut(const ReportInput& input) {
     }
     double widestName = 0.0;
     for (int species = 0; species < tree.terminalCount; ++species) {
-        widestName = std::max(widestName, textWidth(nodeName(input, species), kNameFont));
+        widestName = std::max(widestName, textWidth(nodeName(input, species), kTreeNameFont));
     }
     layout.width = kLeft + kNodeRadius + column * deepest + 10.0 + widestName + 20.0;
-    layout.height = kTop + rowHeight * tree.terminalCount + 12.0;
+    layout.height = kTreeTop + rowHeight * tree.terminalCount + 12.0;
     return layout;
 }
 
@@ -167,7 +167,8 @@ void writeNode(std::ostream& svg, const ReportInput& input, const TreeLayout& la
     const double y = layout.y[n];
     if (input.tree.isTerminal(node)) {
         svg << "<text x=\"" << svgNumber(x + 8.0) << "\" y=\"" << svgNumber(y + 4.5) << "\" font-size=\""
-            << kNameFont << "\" font-style=\"italic\">" << escapeHtml(nodeName(input, node)) << "</text>\n";
+            << kTreeNameFont << "\" font-style=\"italic\">" << escapeHtml(nodeName(input, node))
+            << "</text>\n";
         return;
     }
     const std::array<int, 2> children = input.tree.children(node);

@@ -1,5 +1,6 @@
 #include "support/decay_analysis.h"
 
+#include "data/table_index.h"
 #include "timing/pair_comparison.h"
 #include "timing/timing_run.h"
 
@@ -8,10 +9,6 @@
 namespace vorlan {
 
 namespace {
-
-std::size_t at(int node) {
-    return static_cast<std::size_t>(node);
-}
 
 SupportValues initialDecayValues(const BranchChanges& mainChanges) {
     SupportValues values(mainChanges.size());

@@ -1,6 +1,7 @@
 #include "support/resampling.h"
 
 #include "data/parallel_tasks.h"
+#include "data/table_index.h"
 #include "stages/age_ranges.h"
 #include "stages/ontogeny_preparation.h"
 #include "stages/stage_model.h"
@@ -13,10 +14,6 @@
 namespace vorlan {
 
 namespace {
-
-std::size_t at(int index) {
-    return static_cast<std::size_t>(index);
-}
 
 // A replicate keeps the generator state it starts from: the draws are made once, in replicate
 // order, and each replicate repeats its own share of them wherever it runs.

@@ -1,15 +1,13 @@
 #include "timing/branch_coding.h"
 
+#include "data/table_index.h"
+
 #include <algorithm>
 #include <cstddef>
 
 namespace vorlan {
 
 namespace {
-
-std::size_t at(int index) {
-    return static_cast<std::size_t>(index);
-}
 
 std::array<int, 2> changeOfPair(const TimingAnalysis& analysis, int upperState, int lowerState) {
     const PairComparison& pair = analysis.pair(upperState, lowerState);

@@ -1,5 +1,6 @@
 #include "timing/category_division.h"
 
+#include "data/table_index.h"
 #include "stages/configuration_distance.h"
 
 #include <cstddef>
@@ -44,10 +45,6 @@ EvenDivision divisionFor(const TimingChange& change, const Species& species, con
         }
         return {B(-a), B(K - b), 0, K, false};
     }
-}
-
-std::size_t at(int index) {
-    return static_cast<std::size_t>(index);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "timing/state_optimisation.h"
 
+#include "data/table_index.h"
+
 #include <cmath>
 #include <cstddef>
 #include <limits>
@@ -15,10 +17,6 @@ constexpr double kChildMinimumStart = 9999999999.0;
 constexpr double kTreeLengthStart = 99999999999.0;
 constexpr double kRootMinimumStart = 999999999.0;
 constexpr double kBranchMinimumStart = 99999999.0;
-
-std::size_t at(int index) {
-    return static_cast<std::size_t>(index);
-}
 
 // Counts, on the branch above `node`, the kind of change from `parentState` to `lowerState`.
 void countKindFromParent(TimingAnalysis& analysis, int node, int lowerState, int parentState) {

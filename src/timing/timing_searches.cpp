@@ -1,6 +1,7 @@
 #include "timing/timing_searches.h"
 
 #include "data/parallel_tasks.h"
+#include "data/table_index.h"
 #include "timing/change_lists.h"
 
 #include <cstddef>
@@ -10,10 +11,6 @@
 namespace vorlan {
 
 namespace {
-
-std::size_t at(int index) {
-    return static_cast<std::size_t>(index);
-}
 
 const std::vector<int>& singleChangeList(const TimingAnalysis& analysis, ChangeKind kind) {
     return kind == ChangeKind::OffsetStretch ? analysis.changes.offsetChanges : analysis.changes.onsetChanges;

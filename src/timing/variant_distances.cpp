@@ -1,5 +1,7 @@
 #include "timing/variant_distances.h"
 
+#include "data/table_index.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -7,10 +9,6 @@
 namespace vorlan {
 
 namespace {
-
-std::size_t at(int index) {
-    return static_cast<std::size_t>(index);
-}
 
 // The loops over references below are the searches' hot spot. On x86-64 they are compiled for
 // AVX-512 and AVX2 besides the baseline, and the widest the processor has is taken when the program

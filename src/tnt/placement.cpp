@@ -1,6 +1,7 @@
 #include "tnt/placement.h"
 
 #include "data/errors.h"
+#include "data/table_index.h"
 #include "data/text_format.h"
 
 #include <cmath>
@@ -9,10 +10,6 @@
 namespace vorlan {
 
 namespace {
-
-std::size_t at(int index) {
-    return static_cast<std::size_t>(index);
-}
 
 // A branch's change, converted into axis units of its parent's ontogeny.
 void placeChild(int parent, int child, const std::array<int, 2>& change, double step,

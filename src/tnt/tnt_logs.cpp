@@ -2,6 +2,7 @@
 
 #include "data/errors.h"
 #include "data/line_reader.h"
+#include "data/table_index.h"
 #include "data/text_format.h"
 
 #include <algorithm>
@@ -15,10 +16,6 @@
 namespace vorlan {
 
 namespace {
-
-std::size_t at(int index) {
-    return static_cast<std::size_t>(index);
-}
 
 // Log lines are read with the capacity of the original log buffers; a node line of the landmark
 // log grows with the landmark count, so its capacity follows the data.

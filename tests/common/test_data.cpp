@@ -1,14 +1,8 @@
 #include "common/test_data.h"
 
+#include "data/table_index.h"
+
 namespace vorlan::testing {
-
-namespace {
-
-std::size_t at(int index) {
-    return static_cast<std::size_t>(index);
-}
-
-} // namespace
 
 Dataset datasetOfSpecies(const std::vector<std::string>& names, int landmarkCount, int dimensionCount) {
     Dataset data;

@@ -1,5 +1,7 @@
 #include "timing_test_support.h"
 
+#include "data/table_index.h"
+
 #include <cctype>
 #include <cstddef>
 #include <functional>
@@ -7,10 +9,6 @@
 namespace vorlan::testing {
 
 namespace {
-
-std::size_t at(int index) {
-    return static_cast<std::size_t>(index);
-}
 
 int countTerminals(const std::string& text) {
     int count = 0;

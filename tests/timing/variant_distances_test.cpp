@@ -1,5 +1,6 @@
 #include "timing/variant_distances.h"
 
+#include "data/table_index.h"
 #include "timing/category_division.h"
 #include "timing/change_lists.h"
 #include "timing/timing_searches.h"
@@ -14,10 +15,6 @@ namespace vorlan {
 namespace {
 
 constexpr int K = kAnalysisStageCount;
-
-std::size_t at(int index) {
-    return static_cast<std::size_t>(index);
-}
 
 // Species with uneven numbers of configurations at random ages, some stages left without a
 // configuration (so some reference means are missing), coordinates on a coarse grid so that many

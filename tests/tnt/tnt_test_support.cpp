@@ -1,19 +1,13 @@
 #include "tnt_test_support.h"
 
+#include "data/table_index.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 
 namespace vorlan::testing {
-
-namespace {
-
-std::size_t at(int index) {
-    return static_cast<std::size_t>(index);
-}
-
-} // namespace
 
 Tree caterpillarTree(int terminalCount) {
     // Root S joins species 0 and node S+1; node S+j joins species j and node S+j+1; the last
