@@ -8,6 +8,7 @@
 #include <cctype>
 #include <iterator>
 #include <sstream>
+#include <string_view>
 
 namespace vorlan {
 
@@ -19,12 +20,18 @@ bool hasTreadLine(std::string text) {
     return text.find("tread") != std::string::npos;
 }
 
+// Windows editors start a UTF-8 file with a byte-order mark; Newick writers never need one.
+std::string_view withoutByteOrderMark(std::string_view text) {
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    return text.starts_with(kByteOrderMark) ? text.substr(kByteOrderMark.size()) : text;
+}
+
 } // namespace
 
 Tree readTreeFile(std::istream& in, const std::string& sourceName, const Dataset& data, std::ostream& notes) {
     const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     if (!hasTreadLine(text)) {
-        const NewickParse newick = parseNewick(text);
+        const NewickParse newick = parseNewick(withoutByteOrderMark(text));
         if (newick.complete) {
             return treeFromNewick(newick.tree, data);
         }

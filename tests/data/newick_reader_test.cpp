@@ -59,6 +59,7 @@ TEST(NewickReader, ReadsTheTreeThatTreadGives) {
         {"quoted labels", "(('B','A'),(\"E\",('D',C)));"},
         {"comments", "[&R] ((B[&height=1],A)[note],(E,(D,C)[&rate=0.5]:1[&length_range={0,1}]));[end]"},
         {"blanks and line breaks", "\n\t( ( B , A ) ,\r\n ( E , ( D , C ) ) ) ;\n\n"},
+        {"byte-order mark", "\xEF\xBB\xBF((B,A),(E,(D,C)));\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
