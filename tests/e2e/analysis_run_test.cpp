@@ -1,5 +1,6 @@
 // Whole runs of the real vorlan with the real tnt in a temporary folder: the result files exist
 // and read back, no working file is left behind, and the console shows the steps in order.
+#include "common/fixture_files.h"
 #include "common/program_runner.h"
 #include "common/xml_check.h"
 #include "data/settings.h"
@@ -18,13 +19,12 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::isWellFormedXml;
+using testing::kSmallData;
+using testing::kSmallTree;
 using testing::ProgramResult;
 using testing::readFile;
 using testing::runProgram;
 using testing::TemporaryDirectory;
-
-const std::string kData = std::string(VORLAN_FIXTURES_DIR) + "/e2e/small2d.tps";
-const std::string kTree = std::string(VORLAN_FIXTURES_DIR) + "/e2e/small2d.tre";
 
 const char* const kWorkingFiles[] = {"trans.tmp",          "chg_2tnt.tmp",       "chg_2melko.tmp",
                                      "ages.tmp",           "cont.tmp",           "svg.tmp",
@@ -74,7 +74,7 @@ Dataset readTrajectories(const fs::path& folder) {
 class AnalysisRun : public ::testing::Test {
   protected:
     ProgramResult run(std::vector<std::string> options) {
-        std::vector<std::string> arguments = {"-i", kData, "-t", kTree, "-u", "run"};
+        std::vector<std::string> arguments = {"-i", kSmallData, "-t", kSmallTree, "-u", "run"};
         arguments.insert(arguments.end(), options.begin(), options.end());
         return runProgram(VORLAN_EXECUTABLE, arguments, work_.path());
     }
@@ -193,15 +193,15 @@ TEST_F(AnalysisRun, WritesTheResultsUnderAPrefixWithABlankOrSemicolon) {
         std::string prefix; // the results' names there
     };
     const Case cases[] = {
-        {{"-i", kData, "-t", kTree, "-u", "my run", "-m"}, "", "my run"},
-        {{"-i", kData, "-t", kTree, "-u", "results;v2", "-m"}, "", "results;v2"},
-        {{"-i", "my data/frogs.tps", "-t", kTree, "-m"}, "my data", "frogs"},
+        {{"-i", kSmallData, "-t", kSmallTree, "-u", "my run", "-m"}, "", "my run"},
+        {{"-i", kSmallData, "-t", kSmallTree, "-u", "results;v2", "-m"}, "", "results;v2"},
+        {{"-i", "my data/frogs.tps", "-t", kSmallTree, "-m"}, "my data", "frogs"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.prefix);
         const TemporaryDirectory work;
         fs::create_directory(work.path() / "my data");
-        fs::copy_file(kData, work.path() / "my data" / "frogs.tps");
+        fs::copy_file(kSmallData, work.path() / "my data" / "frogs.tps");
         work.write("results", "a file of the user's");
         const ProgramResult result = runProgram(VORLAN_EXECUTABLE, c.arguments, work.path());
         ASSERT_EQ(result.exitStatus, 0) << result.output << result.errorText;
@@ -235,8 +235,9 @@ TEST_F(AnalysisRun, StopsWhenTntCannotBeStarted) {
     const TemporaryDirectory alone;
     const fs::path vorlan = alone.path() / "vorlan";
     fs::copy_file(VORLAN_EXECUTABLE, vorlan);
-    const ProgramResult result = runProgram(vorlan.string(), {"-i", kData, "-t", kTree, "-u", "run"},
-                                            work_.path(), {"PATH=" + alone.path().string()});
+    const ProgramResult result =
+        runProgram(vorlan.string(), {"-i", kSmallData, "-t", kSmallTree, "-u", "run"}, work_.path(),
+                   {"PATH=" + alone.path().string()});
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_EQ(result.errorText,
               "\nTNT could not be started!\nTNT executable should be is in the same folder than "
@@ -274,8 +275,8 @@ TEST_F(AnalysisRun, ReportsBrokenTntLogs) {
         const TemporaryDirectory work;
         bin.write("tnt", c.script);
         fs::permissions(bin.path() / "tnt", fs::perms::owner_all);
-        const ProgramResult result = runProgram((bin.path() / "vorlan").string(),
-                                                {"-i", kData, "-t", kTree, "-u", "run"}, work.path());
+        const ProgramResult result = runProgram(
+            (bin.path() / "vorlan").string(), {"-i", kSmallData, "-t", kSmallTree, "-u", "run"}, work.path());
         EXPECT_EQ(result.exitStatus, c.exitStatus) << result.output << result.errorText;
         EXPECT_NE(result.output.find(c.expected), std::string::npos) << result.output;
         EXPECT_EQ(work.entries(), std::vector<std::string>{});

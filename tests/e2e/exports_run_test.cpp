@@ -1,6 +1,7 @@
 // Whole runs with the disparity table and change reports (-d) and the gapped data sets and
 // consensus stage export (-g): every file is written, the gapped data sets read back and run
 // through vorlan again, and the run's own results are those of a run without the exports.
+#include "common/fixture_files.h"
 #include "common/program_runner.h"
 #include "data/settings.h"
 #include "data/tps_reader.h"
@@ -17,15 +18,14 @@ namespace vorlan {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::kExampleData;
+using testing::kExampleTree;
+using testing::kSmallData;
+using testing::kSmallTree;
 using testing::ProgramResult;
 using testing::readFile;
 using testing::runProgram;
 using testing::TemporaryDirectory;
-
-const std::string kExampleData = std::string(VORLAN_EXAMPLES_DIR) + "/dolphins_gpa.tps";
-const std::string kExampleTree = std::string(VORLAN_EXAMPLES_DIR) + "/dolphins.tre";
-const std::string kSmallData = std::string(VORLAN_FIXTURES_DIR) + "/e2e/small2d.tps";
-const std::string kSmallTree = std::string(VORLAN_FIXTURES_DIR) + "/e2e/small2d.tre";
 
 const char* const kRunResults[] = {"run_aln.tnt", "run_info.txt", "run_offset_tree.svg", "run_traj.svg",
                                    "run_trajectories.tps"};

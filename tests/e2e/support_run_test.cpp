@@ -1,5 +1,6 @@
 // Whole runs with decay values and resampling: the announcements in order, the support values in
 // the tree drawings, and result files that do not depend on the number of threads.
+#include "common/fixture_files.h"
 #include "common/program_runner.h"
 #include "common/xml_check.h"
 
@@ -14,17 +15,16 @@ namespace vorlan {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::kSmallData;
+using testing::kSmallTree;
 using testing::ProgramResult;
 using testing::readFile;
 using testing::runProgram;
 using testing::TemporaryDirectory;
 
-const std::string kData = std::string(VORLAN_FIXTURES_DIR) + "/e2e/small2d.tps";
-const std::string kTree = std::string(VORLAN_FIXTURES_DIR) + "/e2e/small2d.tre";
-
 ProgramResult runWithThreads(const fs::path& folder, const std::vector<std::string>& options,
                              const std::string& threads) {
-    std::vector<std::string> arguments = {"-i", kData, "-t", kTree, "-u", "run"};
+    std::vector<std::string> arguments = {"-i", kSmallData, "-t", kSmallTree, "-u", "run"};
     arguments.insert(arguments.end(), options.begin(), options.end());
     return runProgram(VORLAN_EXECUTABLE, arguments, folder, {"VORLAN_THREADS=" + threads});
 }

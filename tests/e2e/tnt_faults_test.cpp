@@ -2,6 +2,7 @@
 // real tnt and then cuts a file it wrote at some byte, garbles a digit, is killed, or ends with
 // exit status 1 having written nothing. Each run must either end with exit status 0 and results
 // identical to a clean run's, or with exit status 1, a message, and none of its files left.
+#include "common/fixture_files.h"
 #include "common/program_runner.h"
 
 #include <gtest/gtest.h>
@@ -16,13 +17,12 @@ namespace vorlan {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::kSmallData;
+using testing::kSmallTree;
 using testing::ProgramResult;
 using testing::readFile;
 using testing::runProgram;
 using testing::TemporaryDirectory;
-
-const std::string kData = std::string(VORLAN_FIXTURES_DIR) + "/e2e/small2d.tps";
-const std::string kTree = std::string(VORLAN_FIXTURES_DIR) + "/e2e/small2d.tre";
 
 // The environment of the runs: only the system's folders on the search path, so the one tnt
 // vorlan finds is the one beside it.
@@ -129,7 +129,7 @@ class FaultyTnt : public ::testing::Test {
 std::unique_ptr<TemporaryDirectory> FaultyTnt::bin_;
 
 TEST_F(FaultyTnt, EveryRunEndsWithTheCleanResultsOrWithAMessageAndNoFiles) {
-    const std::vector<std::string> arguments = {"-i", kData, "-t", kTree, "-u", "run", "-m"};
+    const std::vector<std::string> arguments = {"-i", kSmallData, "-t", kSmallTree, "-u", "run", "-m"};
     const TemporaryDirectory clean;
     const ProgramResult cleanRun = run(clean.path(), {"none", "none", 0}, arguments);
     ASSERT_EQ(cleanRun.exitStatus, 0) << cleanRun.output << cleanRun.errorText;
@@ -164,7 +164,7 @@ TEST_F(FaultyTnt, AFailedRunLeavesTheFilesItNeverTouched) {
     work.write("run_offset_tree.svg", "earlier run");
     work.write("notes.txt", "the user's");
     const ProgramResult result =
-        run(work.path(), {"ages", "nothing", 0}, {"-i", kData, "-t", kTree, "-u", "run"});
+        run(work.path(), {"ages", "nothing", 0}, {"-i", kSmallData, "-t", kSmallTree, "-u", "run"});
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_NE(result.output.find("\nError. TNT ended with exit status 1: \"cont.tmp\" cannot be used"),
               std::string::npos)
@@ -179,8 +179,9 @@ TEST_F(FaultyTnt, ARunThatFailsWhileReplicatesRunStopsThem) {
     for (const std::string kind : {"nothing", "killed"}) {
         SCOPED_TRACE(kind);
         const TemporaryDirectory work;
-        const ProgramResult result = run(work.path(), {"landmark", kind, 0},
-                                         {"-i", kData, "-t", kTree, "-u", "run", "-y", "-r", "400"});
+        const ProgramResult result =
+            run(work.path(), {"landmark", kind, 0},
+                {"-i", kSmallData, "-t", kSmallTree, "-u", "run", "-y", "-r", "400"});
         ASSERT_EQ(result.signal, 0) << result.output << result.errorText;
         EXPECT_EQ(result.exitStatus, 1) << result.output;
         EXPECT_NE(result.output.find("\nError"), std::string::npos) << result.output;
@@ -199,8 +200,8 @@ TEST_F(FaultyTnt, ARunWhoseDrawingCannotBeStartedGoesOnThenFails) {
     fs::permissions(alone.path() / "tnt", fs::perms::owner_all);
     const TemporaryDirectory work;
     const ProgramResult result =
-        runProgram((alone.path() / "vorlan").string(), {"-i", kData, "-t", kTree, "-u", "run", "-m"},
-                   work.path(), {kSystemPath});
+        runProgram((alone.path() / "vorlan").string(),
+                   {"-i", kSmallData, "-t", kSmallTree, "-u", "run", "-m"}, work.path(), {kSystemPath});
     EXPECT_EQ(result.exitStatus, 1);
     const std::string couldNotStart =
         "\nTNT could not be started!\nTNT executable should be is in the same folder than VORLAN";

@@ -1,0 +1,14 @@
+// The input files the whole-run tests share: the small 2D data set with its tree among the
+// fixtures, and the bundled example (toothed-whale skulls).
+#pragma once
+
+#include <string>
+
+namespace vorlan::testing {
+
+inline const std::string kSmallData = std::string(VORLAN_FIXTURES_DIR) + "/e2e/small2d.tps";
+inline const std::string kSmallTree = std::string(VORLAN_FIXTURES_DIR) + "/e2e/small2d.tre";
+inline const std::string kExampleData = std::string(VORLAN_EXAMPLES_DIR) + "/dolphins_gpa.tps";
+inline const std::string kExampleTree = std::string(VORLAN_EXAMPLES_DIR) + "/dolphins.tre";
+
+} // namespace vorlan::testing
