@@ -24,9 +24,10 @@ struct Eigenpairs {
     std::vector<std::vector<double>> vectors; // unit length, in the order of `values`
 };
 
-// One plane rotation of the cyclic Jacobi method: it zeroes matrix(p, q) and turns the columns p
-// and q of `vectors` with it.
-void rotate(SquareMatrix& matrix, SquareMatrix& vectors, std::size_t p, std::size_t q) {
+// One plane rotation of the cyclic Jacobi method: it zeroes matrix(p, q) and turns the rows p and
+// q of `basis` (the eigenvectors found so far, one per row) with it. The matrix stays symmetric, so
+// the rows p and q are computed and copied into the columns.
+void rotate(SquareMatrix& matrix, SquareMatrix& basis, std::size_t p, std::size_t q) {
     const double apq = matrix.at(p, q);
     const double theta = (matrix.at(q, q) - matrix.at(p, p)) / (2.0 * apq);
     // The smaller of the two rotation angles; for a huge theta its square would overflow.
@@ -37,24 +38,25 @@ void rotate(SquareMatrix& matrix, SquareMatrix& vectors, std::size_t p, std::siz
     const double s = t * c;
     const std::size_t n = matrix.size;
     for (std::size_t k = 0; k < n; ++k) {
-        const double kp = matrix.at(k, p);
-        const double kq = matrix.at(k, q);
-        matrix.at(k, p) = c * kp - s * kq;
-        matrix.at(k, q) = s * kp + c * kq;
-    }
-    for (std::size_t k = 0; k < n; ++k) {
+        if (k == p || k == q) {
+            continue;
+        }
         const double pk = matrix.at(p, k);
         const double qk = matrix.at(q, k);
         matrix.at(p, k) = c * pk - s * qk;
         matrix.at(q, k) = s * pk + c * qk;
+        matrix.at(k, p) = matrix.at(p, k);
+        matrix.at(k, q) = matrix.at(q, k);
     }
+    matrix.at(p, p) -= t * apq;
+    matrix.at(q, q) += t * apq;
     matrix.at(p, q) = 0.0;
     matrix.at(q, p) = 0.0;
     for (std::size_t k = 0; k < n; ++k) {
-        const double kp = vectors.at(k, p);
-        const double kq = vectors.at(k, q);
-        vectors.at(k, p) = c * kp - s * kq;
-        vectors.at(k, q) = s * kp + c * kq;
+        const double pk = basis.at(p, k);
+        const double qk = basis.at(q, k);
+        basis.at(p, k) = c * pk - s * qk;
+        basis.at(q, k) = s * pk + c * qk;
     }
 }
 
@@ -63,9 +65,9 @@ void rotate(SquareMatrix& matrix, SquareMatrix& vectors, std::size_t p, std::siz
 // per observation, whichever is fewer).
 Eigenpairs symmetricEigenpairs(SquareMatrix matrix) {
     const std::size_t n = matrix.size;
-    SquareMatrix vectors(n);
+    SquareMatrix basis(n);
     for (std::size_t i = 0; i < n; ++i) {
-        vectors.at(i, i) = 1.0;
+        basis.at(i, i) = 1.0;
     }
     for (int sweep = 0; sweep < 100; ++sweep) {
         bool rotated = false;
@@ -82,7 +84,7 @@ Eigenpairs symmetricEigenpairs(SquareMatrix matrix) {
                     matrix.at(q, p) = 0.0;
                     continue;
                 }
-                rotate(matrix, vectors, p, q);
+                rotate(matrix, basis, p, q);
                 rotated = true;
             }
         }
@@ -97,11 +99,8 @@ Eigenpairs symmetricEigenpairs(SquareMatrix matrix) {
     Eigenpairs result;
     for (const std::size_t column : order) {
         result.values.push_back(matrix.at(column, column));
-        std::vector<double> vector(n);
-        for (std::size_t k = 0; k < n; ++k) {
-            vector[k] = vectors.at(k, column);
-        }
-        result.vectors.push_back(std::move(vector));
+        result.vectors.emplace_back(basis.cells.begin() + static_cast<std::ptrdiff_t>(column * n),
+                                    basis.cells.begin() + static_cast<std::ptrdiff_t>((column + 1) * n));
     }
     return result;
 }
