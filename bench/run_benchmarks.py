@@ -103,6 +103,21 @@ def measure(vorlan, data, options, repeats, label, prefix=(), env=None):
     return Summary(measures)
 
 
+def measure_side_by_side(vorlan, data, first, second, repeats):
+    """Runs two commands alternately (first, second, first, ...) so that both see the same load;
+    each is (label, options, prefix). Returns both Summaries and the median of the ratios of the
+    second's wall time to the first's, pair by pair."""
+    runs = ([], [])
+    for i in range(repeats):
+        for k, (label, options, prefix) in enumerate((first, second)):
+            m = run_once(vorlan, data, options, prefix)
+            print("  %s run %d: %.3f s wall, %.3f s cpu, %.1f MB" % (label, i + 1, m.wall, m.cpu,
+                                                                    m.peak_kb / 1024), flush=True)
+            runs[k].append(m)
+    ratio = statistics.median(b.wall / a.wall for a, b in zip(runs[0], runs[1]))
+    return Summary(runs[0]), Summary(runs[1]), ratio
+
+
 def computes(vorlan, data, option):
     """Whether this build computes an analysis (earlier versions said on stderr that they did not)."""
     tps, tre = data
@@ -227,19 +242,21 @@ def main():
         lines.append("- -y: %.3f s wall, %.1f MB peak; %.2f x the default run (target: at most 1.5 x)"
                      % (decay.wall, decay.peak_mb, decay.wall / default.wall))
     if has_decay and has_resampling:
-        both = measure(vorlan, data, ["-y", "-r", str(replicates)], repeats, "-y -r")
+        alone, both, ratio = measure_side_by_side(
+            vorlan, data, ("default", [], ()), ("-y -r", ["-y", "-r", str(replicates)], ()), repeats)
         lines.append("- -y -r %d: %.3f s wall, %.3f s CPU, %.1f MB peak (target: under 150 MB); "
-                     "%.2f x the default run (target: at most 15 x)"
-                     % (replicates, both.wall, both.cpu, both.peak_mb, both.wall / default.wall))
+                     "%.2f x the default run timed alternately with it (%.3f s; target: at most 15 x)"
+                     % (replicates, both.wall, both.cpu, both.peak_mb, ratio, alone.wall))
     if has_resampling:
         count = 10 if args.quick else 30
-        all_cores = measure(vorlan, data, ["-r", str(count)], repeats, "-r %d, all cores" % count)
-        one_core = measure(vorlan, data, ["-r", str(count)], repeats, "-r %d, taskset -c 0" % count,
-                           prefix=["taskset", "-c", "0"])
+        all_cores, one_core, ratio = measure_side_by_side(
+            vorlan, data, ("-r %d, all cores" % count, ["-r", str(count)], ()),
+            ("-r %d, taskset -c 0" % count, ["-r", str(count)], ["taskset", "-c", "0"]), repeats)
         same = "identical" if all_cores.outputs == one_core.outputs else "DIFFERENT"
-        lines.append("- -r %d: %.3f s wall on all cores, %.3f s on one core (taskset -c 0): %.2f x faster "
-                     "(target: at least 1.7 x on 2 cores); output files %s"
-                     % (count, all_cores.wall, one_core.wall, one_core.wall / all_cores.wall, same))
+        lines.append("- -r %d, timed alternately: %.3f s wall (%.3f s CPU) on all cores, %.3f s (%.3f s CPU) "
+                     "on one core (taskset -c 0): %.2f x faster (median of the pairs' ratios; target: at "
+                     "least 1.7 x on 2 cores); output files %s"
+                     % (count, all_cores.wall, all_cores.cpu, one_core.wall, one_core.cpu, ratio, same))
     lines.append("")
 
     wide = 100 if args.quick else 400
