@@ -10,11 +10,11 @@ namespace vorlan {
 
 namespace {
 
-// The loops over references below are the searches' hot spot. On x86-64 they are compiled for
-// AVX-512 and AVX2 besides the baseline, and the widest the processor has is taken when the program
-// starts. Differences, products, sums and square roots round alike in every vector width, there is
-// no fused multiply-add (-ffp-contract=off), and every sum keeps its order, so each path gives the
-// same distances to the bit.
+// The loops over references and over coordinates below are the searches' hot spots. On x86-64
+// they are compiled for AVX-512 and AVX2 besides the baseline, and the widest the processor has is
+// taken when the program starts. Differences, products, sums and square roots round alike in every
+// vector width, there is no fused multiply-add (-ffp-contract=off), and every sum keeps its order,
+// so each path gives the same distances to the bit.
 #if defined(__x86_64__)
 #define VORLAN_WIDEST_VECTORS [[gnu::target_clones("avx512f", "avx2", "default")]]
 #else
@@ -121,7 +121,7 @@ void loadComparedSpecies(const Species& species, const Dataset& data, int stageC
     }
 }
 
-bool computeComparedMeans(const CategoryBounds& categories, ComparedSpecies& compared) {
+VORLAN_WIDEST_VECTORS bool computeComparedMeans(const CategoryBounds& categories, ComparedSpecies& compared) {
     const std::vector<double>& T = categories.bound;
     const std::size_t width = at(compared.landmarkCount) * at(compared.dimensionCount);
     // The category of every configuration, as assignCategories gives it.
