@@ -61,19 +61,15 @@ void buildReplicateData(const DataBackup& backup, const std::vector<int>& kept, 
         copyConfiguration(source.shapes[kept[j]], replicate.shapes[static_cast<int>(j)], 3);
     }
 
+    // A species' id is its own index, in the backup as in the replicate: every kept record joins
+    // its species' list, in record order, in one pass.
     replicate.species = source.species;
-    for (std::size_t k = 0; k < replicate.species.size(); ++k) {
-        Species& species = replicate.species[k];
-        const int sourceId = species.id;
-        species.id = static_cast<int>(k);
+    for (Species& species : replicate.species) {
         species.specimenIndex.clear();
-        for (std::size_t m = 0; m < replicate.specimens.size(); ++m) {
-            Specimen& specimen = replicate.specimens[m];
-            if (specimen.speciesIndex == sourceId) {
-                specimen.speciesIndex = static_cast<int>(k);
-                species.specimenIndex.push_back(static_cast<int>(m));
-            }
-        }
+    }
+    for (std::size_t m = 0; m < replicate.specimens.size(); ++m) {
+        const int species = replicate.specimens[m].speciesIndex;
+        replicate.species[at(species)].specimenIndex.push_back(static_cast<int>(m));
     }
     computeAgeRanges(replicate);
 }
