@@ -109,7 +109,8 @@ bool sameBits(double a, double b) {
 }
 
 bool sameBits(const std::vector<double>& a, const std::vector<double>& b) {
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+    return a.size() == b.size() &&
+           (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0);
 }
 
 TimingAnalysis searchWithThreads(const GeneratedData& generated, int threadCount, bool keepsDistances,
