@@ -203,13 +203,13 @@ def main():
     if has_resampling:
         modes.append(("-r %d" % replicates, ["-r", str(replicates)]))
 
-    lines = [BEGIN, "", "## Measured figures", ""] + machine_lines()
+    lines = [BEGIN, "", "### Measured figures", ""] + machine_lines()
     lines += ["- Medians of %d run(s) each; wall and CPU time in seconds, peak resident memory in MB" % repeats,
               "- The machine is shared with other work, so absolute times drift between runs; ratios are "
               "measured side by side in one run of this script", ""]
 
     ladder_results = {}
-    lines += ["### Ladder: species x 150 specimens x 20 landmarks, 2D", "",
+    lines += ["#### Ladder: species x 150 specimens x 20 landmarks, 2D", "",
               "| species | run | wall (s) | CPU (s) | peak (MB) |", "|---|---|---|---|---|"]
     for species in ladder:
         data = dataset(work, species, 150)
@@ -222,7 +222,7 @@ def main():
             lines.append("| %d | %s | %s |" % (species, name, summary.cells()))
     lines.append("")
 
-    lines += ["### Growth of a default run (exponent of the time between sizes)", "",
+    lines += ["#### Growth of a default run (exponent of the time between sizes)", "",
               "| species | wall time exponent | CPU time exponent |", "|---|---|---|"]
     steps = list(zip(ladder, ladder[1:]))
     if 50 in ladder and 400 in ladder:
@@ -233,7 +233,7 @@ def main():
                                                      exponent(a, b, first.cpu, last.cpu)))
     lines.append("")
 
-    lines += ["### Checks on %d species x 150 specimens" % check_size, ""]
+    lines += ["#### Checks on %d species x 150 specimens" % check_size, ""]
     data = dataset(work, check_size, 150)
     default = ladder_results.get((check_size, "default")) or measure(vorlan, data, [], repeats, "default")
     lines.append("- default run: %.3f s wall, %.1f MB peak" % (default.wall, default.peak_mb))
@@ -263,18 +263,18 @@ def main():
     print("%d species x 60 specimens" % wide, flush=True)
     wide_data = dataset(work, wide, 60)
     large = measure(vorlan, wide_data, [], repeats, "default")
-    lines += ["### Default run on %d species x 60 specimens" % wide, "",
+    lines += ["#### Default run on %d species x 60 specimens" % wide, "",
               "- %.3f s wall, %.3f s CPU, %.1f MB peak (target: under 150 MB)"
               % (large.wall, large.cpu, large.peak_mb), ""]
 
-    lines += ["### Reading a %d-species x 150-specimen TPS file" % check_size, "",
+    lines += ["#### Reading a %d-species x 150-specimen TPS file" % check_size, "",
               "- this build: " + read_timing(vorlan, data, 9)]
     if args.baseline:
         lines.append("- baseline: " + read_timing(baseline, data, 9))
     lines.append("")
 
     if args.baseline:
-        lines += ["### This build against the baseline build, run alternately", "",
+        lines += ["#### This build against the baseline build, run alternately", "",
                   "| data | build | wall (s) | CPU (s) | peak (MB) |", "|---|---|---|---|---|"]
         for label, sample in (("%d x 150" % check_size, data), ("%d x 60" % wide, wide_data)):
             ours, theirs = [], []
