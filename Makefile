@@ -25,11 +25,12 @@ test: build
 
 # Only vorlan and tnt, without the tests: no GoogleTest needed. The sources are compiled a few
 # at a time as one unit, which builds in about half the time; `make test` later in the same build
-# folder configures the tests back in and compiles each source on its own again.
+# folder configures the tests back in and compiles each source on its own again. With the tests
+# off, the default target is the two programs: both libraries compile side by side.
 demo:
 	$(SETUP) demo
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DVORLAN_TESTS=OFF -DCMAKE_UNITY_BUILD=ON
-	cmake --build $(BUILD) -j $(JOBS) --target vorlan tnt
+	cmake --build $(BUILD) -j $(JOBS)
 	rm -rf $(DEMO_DIR) && mkdir $(DEMO_DIR)
 	cd $(DEMO_DIR) && ../$(BUILD)/bin/vorlan -i ../examples/dolphins_gpa.tps -t ../examples/dolphins.tre -u dolphins -y -r 100 -m -c
 	@echo
