@@ -48,15 +48,32 @@ void setOutputPrefix(RunSettings& settings, std::ostream& err) {
     }
 }
 
+// With -r, the replicates start on the run's threads as soon as the data as read are backed up
+// and nothing else will draw from the generator: the run takes their result where it reports the
+// resampling.
+std::unique_ptr<BackgroundResampling> startResampling(Run& run, std::ostream* progress) {
+    return std::make_unique<BackgroundResampling>(
+        run.backup, run.tree, run.settings, chooseRootSide(run.tree), run.random, run.threadCount, progress);
+}
+
 // Interpolation and the 8 analysis stages; with -g the gapped data sets are written from the
-// specimens as they stand then.
-void prepareStages(Run& run, std::ostream& out) {
-    run.backup = interpolateDataSet(run.data, run.stages, run.settings, run.settings.resampling);
+// specimens as they stand then. The gapped data sets draw from the generator before the
+// resampling does.
+void prepareStages(Run& run, std::ostream& out, std::ostream* progress,
+                   std::unique_ptr<BackgroundResampling>& resampling) {
+    run.backup = backUpDataSet(run.data, run.settings.resampling);
+    if (run.settings.resampling && !run.settings.gappedExport) {
+        resampling = startResampling(run, progress);
+    }
+    interpolateRecords(run.data, run.stages, run.settings);
     printText(out, "\nPre-processing...");
     divideIntoAnalysisStages(run.data, run.stages);
     out.flush();
     if (run.settings.gappedExport) {
         writeGappedDataSetFiles(run.data, run.settings.gappingFactor, run.random, run.files);
+        if (run.settings.resampling) {
+            resampling = startResampling(run, progress);
+        }
     }
 }
 
@@ -80,20 +97,10 @@ void compareOntogenies(Run& run, std::ostream& out) {
     run.timing.rootSideNode = chooseRootSide(run.tree);
 }
 
-// With -r, the replicates start on the run's threads as soon as the main branch changes are
-// known; the run takes their result where it reports the resampling.
-std::unique_ptr<BackgroundResampling> startResampling(Run& run, std::ostream* progress) {
-    if (!run.settings.resampling) {
-        return nullptr;
-    }
-    return std::make_unique<BackgroundResampling>(run.backup, run.tree, run.settings, run.timing.branchChange,
-                                                  run.timing.rootSideNode, run.random, run.threadCount,
-                                                  progress);
-}
-
-// The ancestral trajectories through TNT on the timing changes of every branch, and the labels of
-// the changes.
+// The timing changes on every branch, then the ancestral trajectories through TNT and the
+// labels of the changes.
 void runAncestralAnalysis(Run& run, const TntLocation& tnt, std::ostream& out, std::ostream& err) {
+    reconstructTimingChanges(run.timing, run.tree);
     run.reconstruction = reconstructTrajectories(run.data, run.tree, run.settings, run.timing.branchChange,
                                                  tnt, run.files, out, err);
     run.nodeLabels = writeChangeLabels(run.tree, run.timing.branchChange, run.reconstruction);
@@ -119,7 +126,7 @@ void runSupportAnalyses(Run& run, BackgroundResampling* resampling, std::ostream
     if (resampling != nullptr) {
         printText(out, "\r%34s\nPerforming resampling...", "");
         out.flush();
-        run.support.supportPercent = resampling->wait();
+        run.support.supportPercent = resampling->wait(run.timing.branchChange);
     }
 }
 
@@ -182,13 +189,12 @@ int runVorlan(const std::vector<std::string>& arguments, std::ostream& out, std:
         run.threadCount = threadCountFromEnvironment();
         run.data = readInputData(run.settings, err);
         run.tree = readInputTree(run.settings, run.data, err);
-        prepareStages(run, out);
+        std::unique_ptr<BackgroundResampling> resampling;
+        prepareStages(run, out, progress, resampling);
         setOutputPrefix(run.settings, err);
         printRunReport(out, run.settings, run.data, run.stages.stageCount);
         computeOntogenies(run);
         compareOntogenies(run, out);
-        reconstructTimingChanges(run.timing, run.tree);
-        const std::unique_ptr<BackgroundResampling> resampling = startResampling(run, progress);
         const TntLocation tnt = locateTntFromEnvironment();
         runAncestralAnalysis(run, tnt, out, err);
         printBaseOfTreeWarning(out, run.tree, run.timing.rootSideNode, run.savedKindCount);

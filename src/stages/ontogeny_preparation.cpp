@@ -13,12 +13,20 @@ namespace vorlan {
 
 DataBackup interpolateDataSet(Dataset& data, StageModel& model, const RunSettings& settings,
                               bool keepBackup) {
+    DataBackup backup = backUpDataSet(data, keepBackup);
+    interpolateRecords(data, model, settings);
+    return backup;
+}
+
+DataBackup backUpDataSet(Dataset& data, bool keepBackup) {
     computeAgeRanges(data);
     computeRelativeAges(data);
-    DataBackup backup = keepBackup ? backupDataTables(data) : DataBackup{};
+    return keepBackup ? backupDataTables(data) : DataBackup{};
+}
+
+void interpolateRecords(Dataset& data, StageModel& model, const RunSettings& settings) {
     interpolateOntogenies(data, model, settings.keepSpecimens);
     updateConfigurationCount(data, settings.keepSpecimens);
-    return backup;
 }
 
 void divideIntoAnalysisStages(Dataset& data, StageModel& model) {

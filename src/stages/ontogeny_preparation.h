@@ -20,6 +20,12 @@ namespace vorlan {
 DataBackup interpolateDataSet(Dataset& data, StageModel& model, const RunSettings& settings,
                               bool keepBackup = true);
 
+// interpolateDataSet in two steps, for a run that starts the resampling on the backup before it
+// interpolates: the age ranges, relative ages and backup, then the interpolation and the count of
+// records in use.
+DataBackup backUpDataSet(Dataset& data, bool keepBackup);
+void interpolateRecords(Dataset& data, StageModel& model, const RunSettings& settings);
+
 // The division into the 8 analysis stages. Throws RunError when a species has a stage without
 // configurations, naming the species; a species whose specimens share one age has its own message.
 void divideIntoAnalysisStages(Dataset& data, StageModel& model);

@@ -1,19 +1,16 @@
 #include "support/background_resampling.h"
 
-#include "support/resampling.h"
-
 #include <system_error>
 #include <utility>
 
 namespace vorlan {
 
-BackgroundResampling::BackgroundResampling(const DataBackup& backup, const Tree& tree,
-                                           const RunSettings& settings, BranchChanges mainChanges,
+BackgroundResampling::BackgroundResampling(const DataBackup& backup, Tree tree, RunSettings settings,
                                            int rootSideNode, RandomGenerator& random, int threadCount,
                                            std::ostream* terminal)
-    : backup_(backup), tree_(tree), settings_(settings), mainChanges_(std::move(mainChanges)),
-      rootSideNode_(rootSideNode), random_(random), threadCount_(threadCount) {
-    progress_.emplace(terminal, "Performing resampling... replicate", settings.replicates);
+    : backup_(backup), tree_(std::move(tree)), settings_(std::move(settings)), rootSideNode_(rootSideNode),
+      random_(random), threadCount_(threadCount) {
+    progress_.emplace(terminal, "Performing resampling... replicate", settings_.replicates);
     progress_->hold();
     try {
         result_ = std::async(std::launch::async, [this] { return run(); });
@@ -29,16 +26,15 @@ BackgroundResampling::~BackgroundResampling() {
     }
 }
 
-SupportValues BackgroundResampling::run() {
-    return runResampling(backup_, tree_, settings_, mainChanges_, rootSideNode_, random_, threadCount_,
-                         *progress_, &stop_);
+ReplicateSigns BackgroundResampling::run() {
+    return runReplicates(backup_, tree_, settings_, rootSideNode_, random_, threadCount_, *progress_, &stop_);
 }
 
-SupportValues BackgroundResampling::wait() {
+SupportValues BackgroundResampling::wait(const BranchChanges& mainChanges) {
     progress_->show();
-    SupportValues support = result_.valid() ? result_.get() : run();
+    const ReplicateSigns signs = result_.valid() ? result_.get() : run();
     progress_.reset(); // blanks the line before the console output that follows
-    return support;
+    return supportPercent(mainChanges, signs, settings_.replicates);
 }
 
 } // namespace vorlan

@@ -102,15 +102,19 @@ void countAgreement(const BranchChanges& mainChanges, const BranchChanges& repli
     }
 }
 
-SupportValues runResampling(const DataBackup& backup, const Tree& tree, const RunSettings& settings,
-                            const BranchChanges& mainChanges, int rootSideNode, RandomGenerator& random,
-                            int threadCount, ProgressLine& progress, const std::atomic<bool>* stop) {
+ReplicateSigns runReplicates(const DataBackup& backup, const Tree& tree, const RunSettings& settings,
+                             int rootSideNode, RandomGenerator& random, int threadCount,
+                             ProgressLine& progress, const std::atomic<bool>* stop) {
     const int replicates = settings.replicates;
     const std::vector<RandomGenerator> starts = drawAllSubsamples(backup, random, replicates);
 
-    // The counts are whole numbers, so adding each replicate's agreement as it finishes gives the
+    // The counts are whole numbers, so adding each replicate's signs as it finishes gives the
     // same sums as adding them in replicate order, without keeping every replicate's changes.
-    std::vector<std::array<int, 2>> supportCount(mainChanges.size(), {0, 0});
+    const std::size_t nodes = at(tree.nodeCount);
+    const BranchChanges upward(nodes, {1, 1});
+    const BranchChanges downward(nodes, {-1, -1});
+    ReplicateSigns signs{std::vector<std::array<int, 2>>(nodes, {0, 0}),
+                         std::vector<std::array<int, 2>>(nodes, {0, 0})};
     std::mutex countLock;
     std::vector<ReplicateWorkspace> workspaces(at(workerCount(replicates, threadCount)));
     runTasksOnWorkers(replicates, threadCount, [&](int r, int worker) {
@@ -122,18 +126,32 @@ SupportValues runResampling(const DataBackup& backup, const Tree& tree, const Ru
         runReplicate(backup, drawSubsample(backup, draws), tree, settings, rootSideNode, workspace);
         {
             const std::lock_guard<std::mutex> lock(countLock);
-            countAgreement(mainChanges, workspace.changes, supportCount);
+            countAgreement(upward, workspace.changes, signs.upward);
+            countAgreement(downward, workspace.changes, signs.downward);
         }
         progress.advance();
     });
+    return signs;
+}
 
+SupportValues supportPercent(const BranchChanges& mainChanges, const ReplicateSigns& signs, int replicates) {
     SupportValues percent(mainChanges.size());
     for (std::size_t v = 0; v < mainChanges.size(); ++v) {
         for (const std::size_t side : {std::size_t{0}, std::size_t{1}}) {
-            percent[v][side] = supportCount[v][side] * 100.0 / replicates;
+            const int main = mainChanges[v][side];
+            const int agreeing = main > 0 ? signs.upward[v][side] : main < 0 ? signs.downward[v][side] : 0;
+            percent[v][side] = agreeing * 100.0 / replicates;
         }
     }
     return percent;
+}
+
+SupportValues runResampling(const DataBackup& backup, const Tree& tree, const RunSettings& settings,
+                            const BranchChanges& mainChanges, int rootSideNode, RandomGenerator& random,
+                            int threadCount, ProgressLine& progress) {
+    const ReplicateSigns signs =
+        runReplicates(backup, tree, settings, rootSideNode, random, threadCount, progress);
+    return supportPercent(mainChanges, signs, settings.replicates);
 }
 
 } // namespace vorlan

@@ -52,14 +52,30 @@ void runReplicate(const DataBackup& backup, const std::vector<int>& kept, const 
 void countAgreement(const BranchChanges& mainChanges, const BranchChanges& replicateChanges,
                     std::vector<std::array<int, 2>>& supportCount);
 
-// The whole analysis: the subsamples of all settings.replicates replicates drawn from `random` in
-// replicate order, the replicates run on `threadCount` threads, each in its own workspace, and their
-// agreement counted; per node the percentage of replicates that agree (count x 100.0 / N). The
-// run's own data are not touched, and the result does not depend on the number of threads.
-// Once `stop` (when given) is set, no further replicate starts and the result means nothing: the
-// run that set it has failed and only waits for the replicates already running.
+// How many replicates changed each branch end upwards and how many downwards (their agreement with
+// a change up, and with a change down, at every end). The agreement with any main result follows,
+// so the replicates can run before the main result is known.
+struct ReplicateSigns {
+    std::vector<std::array<int, 2>> upward; // per node, per side
+    std::vector<std::array<int, 2>> downward;
+};
+
+// The replicates: the subsamples of all settings.replicates replicates drawn from `random` in
+// replicate order, the replicates run on `threadCount` threads, each in its own workspace, and the
+// signs of their changes counted as each finishes. The run's own data are not touched, and the
+// counts do not depend on the number of threads. Once `stop` (when given) is set, no further
+// replicate starts and the counts mean nothing: the run that set it has failed and only waits for
+// the replicates already running.
+ReplicateSigns runReplicates(const DataBackup& backup, const Tree& tree, const RunSettings& settings,
+                             int rootSideNode, RandomGenerator& random, int threadCount,
+                             ProgressLine& progress, const std::atomic<bool>* stop = nullptr);
+
+// Per node the percentage of the replicates that agree with the main result (count x 100.0 / N).
+SupportValues supportPercent(const BranchChanges& mainChanges, const ReplicateSigns& signs, int replicates);
+
+// The whole analysis: runReplicates, then supportPercent.
 SupportValues runResampling(const DataBackup& backup, const Tree& tree, const RunSettings& settings,
                             const BranchChanges& mainChanges, int rootSideNode, RandomGenerator& random,
-                            int threadCount, ProgressLine& progress, const std::atomic<bool>* stop = nullptr);
+                            int threadCount, ProgressLine& progress);
 
 } // namespace vorlan

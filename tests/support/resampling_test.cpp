@@ -179,6 +179,34 @@ TEST(Resampling, SupportOfGeneratedReplicates) {
     }
 }
 
+// The signs of the replicates' changes give, for any main result, the counts of agreement.
+TEST(Support, SignCountsGiveTheAgreementWithAnyMainResult) {
+    const std::vector<BranchChanges> replicates = {{{5, 1}, {-2, -1}, {-3, 0}, {1, -1}},
+                                                   {{0, 2}, {-1, 0}, {3, -2}, {0, 0}},
+                                                   {{-1, 0}, {0, 4}, {2, 2}, {-3, 1}}};
+    ReplicateSigns signs{std::vector<std::array<int, 2>>(4, {0, 0}),
+                         std::vector<std::array<int, 2>>(4, {0, 0})};
+    const BranchChanges up(4, {1, 1});
+    const BranchChanges down(4, {-1, -1});
+    for (const BranchChanges& replicate : replicates) {
+        countAgreement(up, replicate, signs.upward);
+        countAgreement(down, replicate, signs.downward);
+    }
+    for (const BranchChanges& main : {BranchChanges{{0, 2}, {-1, 0}, {3, -2}, {0, 0}},
+                                      BranchChanges{{-4, -4}, {7, 0}, {0, 1}, {2, -9}}}) {
+        std::vector<std::array<int, 2>> count(4, {0, 0});
+        for (const BranchChanges& replicate : replicates) {
+            countAgreement(main, replicate, count);
+        }
+        const SupportValues percent = supportPercent(main, signs, 3);
+        for (std::size_t v = 0; v < 4; ++v) {
+            for (const std::size_t side : {std::size_t{0}, std::size_t{1}}) {
+                EXPECT_EQ(percent[v][side], count[v][side] * 100.0 / 3) << v << " " << side;
+            }
+        }
+    }
+}
+
 // Started in the background, the resampling gives what it gives when the run waits for it, draws
 // the same numbers, and prints its progress only once it is waited for. Dropped without a wait
 // (a run that failed on the way), it stops without a result.
@@ -194,9 +222,9 @@ TEST(Resampling, InTheBackgroundGivesTheSameSupport) {
                                                      run.main.rootSideNode, inForeground, threads, silent);
         RandomGenerator inBackground;
         std::ostringstream terminal;
-        BackgroundResampling background(run.backup, run.tree, settings, run.main.branchChange,
-                                        run.main.rootSideNode, inBackground, threads, &terminal);
-        const SupportValues support = background.wait();
+        BackgroundResampling background(run.backup, run.tree, settings, run.main.rootSideNode, inBackground,
+                                        threads, &terminal);
+        const SupportValues support = background.wait(run.main.branchChange);
         EXPECT_EQ(support, expected);
         EXPECT_EQ(inBackground.state, inForeground.state);
         const std::string last = "replicate 9 of 9";
@@ -206,8 +234,8 @@ TEST(Resampling, InTheBackgroundGivesTheSameSupport) {
         RandomGenerator random;
         std::ostringstream terminal;
         {
-            const BackgroundResampling background(run.backup, run.tree, settings, run.main.branchChange,
-                                                  run.main.rootSideNode, random, 2, &terminal);
+            const BackgroundResampling background(run.backup, run.tree, settings, run.main.rootSideNode,
+                                                  random, 2, &terminal);
         }
         EXPECT_EQ(terminal.str(), "") << "a resampling never waited for prints nothing";
     }
