@@ -25,6 +25,7 @@
 #include "tnt/trajectory_run.h"
 #include "tnt/tree_drawings.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -56,13 +57,20 @@ std::unique_ptr<BackgroundResampling> startResampling(Run& run, std::ostream* pr
         run.backup, run.tree, run.settings, chooseRootSide(run.tree), run.random, run.threadCount, progress);
 }
 
+// A species whose specimens share one age fails the run at its division into stages; the
+// replicates are not started on such data before that check.
+bool everySpeciesSpansAnAgeRange(const Dataset& data) {
+    return std::all_of(data.species.begin(), data.species.end(),
+                       [](const Species& species) { return species.minAge < species.maxAge; });
+}
+
 // Interpolation and the 8 analysis stages; with -g the gapped data sets are written from the
-// specimens as they stand then. The gapped data sets draw from the generator before the
-// resampling does.
+// specimens as they stand then. The replicates start on the backup before the interpolation,
+// unless the gapped data sets must draw from the generator first.
 void prepareStages(Run& run, std::ostream& out, std::ostream* progress,
                    std::unique_ptr<BackgroundResampling>& resampling) {
     run.backup = backUpDataSet(run.data, run.settings.resampling);
-    if (run.settings.resampling && !run.settings.gappedExport) {
+    if (run.settings.resampling && !run.settings.gappedExport && everySpeciesSpansAnAgeRange(run.data)) {
         resampling = startResampling(run, progress);
     }
     interpolateRecords(run.data, run.stages, run.settings);
@@ -71,9 +79,9 @@ void prepareStages(Run& run, std::ostream& out, std::ostream* progress,
     out.flush();
     if (run.settings.gappedExport) {
         writeGappedDataSetFiles(run.data, run.settings.gappingFactor, run.random, run.files);
-        if (run.settings.resampling) {
-            resampling = startResampling(run, progress);
-        }
+    }
+    if (run.settings.resampling && resampling == nullptr) {
+        resampling = startResampling(run, progress);
     }
 }
 
