@@ -19,6 +19,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::isWellFormedXml;
+using testing::kExampleData;
+using testing::kExampleTree;
 using testing::kSmallData;
 using testing::kSmallTree;
 using testing::ProgramResult;
@@ -144,11 +146,9 @@ TEST_F(AnalysisRun, RunsWithEveryAnalysisOption) {
 // The results page of the example with every analysis option: a well-formed page that holds every
 // section and names every species, with the morphospace's axes and their shares of variance.
 TEST_F(AnalysisRun, WritesTheResultsPageOfTheExample) {
-    const std::string examples = VORLAN_EXAMPLES_DIR;
     const ProgramResult result =
         runProgram(VORLAN_EXECUTABLE,
-                   {"-i", examples + "/dolphins_gpa.tps", "-t", examples + "/dolphins.tre", "-u", "dolphins",
-                    "-y", "-r", "20", "-d", "pair"},
+                   {"-i", kExampleData, "-t", kExampleTree, "-u", "dolphins", "-y", "-r", "20", "-d", "pair"},
                    work_.path());
     ASSERT_EQ(result.exitStatus, 0) << result.output << result.errorText;
     const std::string page = readFile(work_.path() / "dolphins_report.html");
@@ -174,8 +174,7 @@ TEST_F(AnalysisRun, WritesTheResultsPageOfTheExample) {
 TEST_F(AnalysisRun, ReadsTheExampleAsATextTable) {
     const std::string examples = VORLAN_EXAMPLES_DIR;
     const ProgramResult result = runProgram(
-        VORLAN_EXECUTABLE,
-        {"-i", examples + "/dolphins_gpa.txt", "39", "3", "-t", examples + "/dolphins.tre", "-u", "run"},
+        VORLAN_EXECUTABLE, {"-i", examples + "/dolphins_gpa.txt", "39", "3", "-t", kExampleTree, "-u", "run"},
         work_.path());
     ASSERT_EQ(result.exitStatus, 0) << result.output << result.errorText;
     EXPECT_NE(

@@ -1,4 +1,5 @@
 // The analysis that `make demo` runs: the bundled example, from the data to the tree drawing.
+#include "common/fixture_files.h"
 #include "common/program_runner.h"
 #include "common/xml_check.h"
 
@@ -11,18 +12,18 @@ namespace vorlan {
 namespace {
 
 using testing::isWellFormedXml;
+using testing::kExampleData;
+using testing::kExampleTree;
 using testing::ProgramResult;
 using testing::readFile;
 using testing::runProgram;
 using testing::TemporaryDirectory;
 
 TEST(DemoRun, AnalysesTheExampleToTheEnd) {
-    const std::string examples = VORLAN_EXAMPLES_DIR;
     const TemporaryDirectory work;
     const ProgramResult result =
         runProgram(VORLAN_EXECUTABLE,
-                   {"-i", examples + "/dolphins_gpa.tps", "-t", examples + "/dolphins.tre", "-u", "dolphins",
-                    "-y", "-r", "100", "-m", "-c"},
+                   {"-i", kExampleData, "-t", kExampleTree, "-u", "dolphins", "-y", "-r", "100", "-m", "-c"},
                    work.path());
     ASSERT_EQ(result.exitStatus, 0) << result.output << result.errorText;
     EXPECT_EQ(result.errorText, "");
