@@ -1,7 +1,7 @@
 // Times the reading of a landmark data file as a run reads it: the file opened in binary mode
 // and handed to readDataFile, repeated, with the median, fastest and slowest time per read.
 //     vorlan_read_bench FILE.tps [repeats]
-#include "data/errors.h"
+#include "core/errors.h"
 #include "data/settings.h"
 #include "data/tps_reader.h"
 

@@ -1,8 +1,8 @@
 #include "data/number_text.h"
 
-#include "data/errors.h"
+#include "core/errors.h"
+#include "core/text_format.h"
 #include "data/line_reader.h"
-#include "data/text_format.h"
 
 #include <charconv>
 #include <climits>

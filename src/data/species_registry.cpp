@@ -1,6 +1,6 @@
 #include "data/species_registry.h"
 
-#include "data/errors.h"
+#include "core/errors.h"
 
 #include <string_view>
 #include <unordered_map>

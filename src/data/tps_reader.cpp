@@ -1,10 +1,10 @@
 #include "data/tps_reader.h"
 
-#include "data/errors.h"
+#include "core/errors.h"
+#include "core/text_format.h"
 #include "data/line_reader.h"
 #include "data/number_text.h"
 #include "data/species_registry.h"
-#include "data/text_format.h"
 #include "data/text_reader.h"
 
 #include <algorithm>

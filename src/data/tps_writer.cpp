@@ -1,6 +1,6 @@
 #include "data/tps_writer.h"
 
-#include "data/text_format.h"
+#include "core/text_format.h"
 
 namespace vorlan {
 

@@ -1,7 +1,7 @@
 #include "data/tree_building.h"
 
-#include "data/errors.h"
-#include "data/text_format.h"
+#include "core/errors.h"
+#include "core/text_format.h"
 
 #include <algorithm>
 #include <numeric>

@@ -1,7 +1,7 @@
 #include "data/tree_file.h"
 
+#include "core/text_format.h"
 #include "data/newick_reader.h"
-#include "data/text_format.h"
 #include "data/tree_reader.h"
 
 #include <algorithm>

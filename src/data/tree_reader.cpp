@@ -1,8 +1,8 @@
 #include "data/tree_reader.h"
 
-#include "data/errors.h"
+#include "core/errors.h"
+#include "core/text_format.h"
 #include "data/line_reader.h"
-#include "data/text_format.h"
 #include "data/tps_reader.h"
 #include "data/tree_building.h"
 

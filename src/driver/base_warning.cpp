@@ -1,6 +1,6 @@
 #include "driver/base_warning.h"
 
-#include "data/text_format.h"
+#include "core/text_format.h"
 #include "timing/timing_analysis.h"
 
 namespace vorlan {

@@ -1,8 +1,8 @@
 #include "driver/command_line.h"
 
-#include "data/errors.h"
+#include "core/errors.h"
+#include "core/text_format.h"
 #include "data/number_text.h"
-#include "data/text_format.h"
 
 #include <cstddef>
 

@@ -1,7 +1,7 @@
 #include "driver/data_check.h"
 
-#include "data/errors.h"
-#include "data/text_format.h"
+#include "core/errors.h"
+#include "core/text_format.h"
 #include "driver/input_files.h"
 #include "driver/output_prefix.h"
 #include "stages/ontogeny_preparation.h"

@@ -1,7 +1,7 @@
 #include "driver/input_files.h"
 
-#include "data/errors.h"
-#include "data/text_format.h"
+#include "core/errors.h"
+#include "core/text_format.h"
 #include "data/tps_reader.h"
 #include "data/tree_file.h"
 

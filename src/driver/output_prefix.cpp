@@ -1,6 +1,6 @@
 #include "driver/output_prefix.h"
 
-#include "data/text_format.h"
+#include "core/text_format.h"
 
 namespace vorlan {
 

@@ -1,6 +1,6 @@
 #include "driver/prepared_data_exports.h"
 
-#include "data/output_files.h"
+#include "core/output_files.h"
 #include "stages/consensus_export.h"
 #include "stages/gapped_data_sets.h"
 

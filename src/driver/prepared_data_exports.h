@@ -3,9 +3,9 @@
 // the data the run goes on with.
 #pragma once
 
+#include "core/output_files.h"
+#include "core/random_generator.h"
 #include "data/dataset.h"
-#include "data/output_files.h"
-#include "data/random_generator.h"
 #include "stages/stage_model.h"
 
 namespace vorlan {

@@ -1,9 +1,9 @@
 #include "driver/run.h"
 
-#include "data/errors.h"
-#include "data/output_files.h"
-#include "data/parallel_tasks.h"
-#include "data/text_format.h"
+#include "core/errors.h"
+#include "core/output_files.h"
+#include "core/parallel_tasks.h"
+#include "core/text_format.h"
 #include "driver/base_warning.h"
 #include "driver/command_line.h"
 #include "driver/data_check.h"

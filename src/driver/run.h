@@ -1,9 +1,9 @@
 // The main sequence of a run, from the command line to the last output file.
 #pragma once
 
+#include "core/output_files.h"
+#include "core/random_generator.h"
 #include "data/dataset.h"
-#include "data/output_files.h"
-#include "data/random_generator.h"
 #include "data/settings.h"
 #include "data/tree.h"
 #include "results/reconstruction.h"

@@ -1,6 +1,6 @@
 #include "driver/run_report.h"
 
-#include "data/text_format.h"
+#include "core/text_format.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 // The disparity among the species along the aligned stages, as a line chart of the disparity
 // table.
-#include "data/text_format.h"
+#include "core/text_format.h"
 #include "report/report_sections.h"
 #include "report/report_svg.h"
 

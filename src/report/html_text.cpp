@@ -1,6 +1,6 @@
 #include "report/html_text.h"
 
-#include "data/text_format.h"
+#include "core/text_format.h"
 
 namespace vorlan {
 

@@ -1,6 +1,6 @@
 // The trajectories in morphospace: every configuration of the trajectory file on the plane of
 // its first two principal components, one line per node from onset to offset.
-#include "data/text_format.h"
+#include "core/text_format.h"
 #include "report/html_text.h"
 #include "report/principal_components.h"
 #include "report/report_nodes.h"

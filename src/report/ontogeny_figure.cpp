@@ -1,6 +1,6 @@
 // The ontogenies on the common axis of aligned stages: one row per node, from its onset to its
 // offset, with the reconstructed ages at both ends.
-#include "data/text_format.h"
+#include "core/text_format.h"
 #include "report/html_text.h"
 #include "report/report_nodes.h"
 #include "report/report_sections.h"

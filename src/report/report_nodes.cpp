@@ -1,6 +1,6 @@
 #include "report/report_nodes.h"
 
-#include "data/text_format.h"
+#include "core/text_format.h"
 
 namespace vorlan {
 

@@ -1,6 +1,6 @@
 #include "report/report_page.h"
 
-#include "data/text_format.h"
+#include "core/text_format.h"
 #include "report/html_text.h"
 #include "report/report_nodes.h"
 #include "report/report_sections.h"

@@ -1,6 +1,6 @@
 #include "report/report_svg.h"
 
-#include "data/text_format.h"
+#include "core/text_format.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 // Each node's shape at its onset and at its offset, landmarks numbered; 3D shapes are laid flat
 // on the two main axes of the mean shape.
-#include "data/text_format.h"
+#include "core/text_format.h"
 #include "report/html_text.h"
 #include "report/principal_components.h"
 #include "report/report_nodes.h"

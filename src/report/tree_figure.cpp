@@ -1,6 +1,6 @@
 // The tree drawn for the results page: each branch in two halves, the first coloured by its
 // onset change and the second by its offset change, labelled with both.
-#include "data/text_format.h"
+#include "core/text_format.h"
 #include "report/html_text.h"
 #include "report/report_nodes.h"
 #include "report/report_sections.h"

@@ -1,6 +1,6 @@
 #include "results/change_reports.h"
 
-#include "data/text_format.h"
+#include "core/text_format.h"
 #include "stages/configuration_distance.h"
 
 #include <cmath>

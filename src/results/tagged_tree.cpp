@@ -1,6 +1,6 @@
 #include "results/tree_tags.h"
 
-#include "data/text_format.h"
+#include "core/text_format.h"
 
 #include <algorithm>
 

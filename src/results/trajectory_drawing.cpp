@@ -1,6 +1,6 @@
 #include "results/trajectory_drawing.h"
 
-#include "data/text_format.h"
+#include "core/text_format.h"
 
 #include <algorithm>
 #include <string>

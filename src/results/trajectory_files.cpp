@@ -1,7 +1,7 @@
 #include "results/trajectory_files.h"
 
-#include "data/errors.h"
-#include "data/text_format.h"
+#include "core/errors.h"
+#include "core/text_format.h"
 #include "data/tps_writer.h"
 
 #include <cmath>

@@ -3,8 +3,8 @@
 // see how gaps in the sampling of the ontogenies move its results.
 #pragma once
 
+#include "core/random_generator.h"
 #include "data/dataset.h"
-#include "data/random_generator.h"
 
 #include <array>
 #include <optional>

@@ -1,7 +1,7 @@
 #include "stages/ontogeny_preparation.h"
 
-#include "data/errors.h"
-#include "data/text_format.h"
+#include "core/errors.h"
+#include "core/text_format.h"
 #include "stages/age_ranges.h"
 #include "stages/interpolation.h"
 #include "stages/stage_division.h"

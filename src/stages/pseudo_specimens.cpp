@@ -1,6 +1,6 @@
 #include "stages/pseudo_specimens.h"
 
-#include "data/text_format.h"
+#include "core/text_format.h"
 
 #include <cstddef>
 

@@ -4,7 +4,7 @@
 // analysis, TNT's reconstruction of the ancestral shapes and the decay steps run.
 #pragma once
 
-#include "data/random_generator.h"
+#include "core/random_generator.h"
 #include "data/settings.h"
 #include "data/tree.h"
 #include "stages/data_backup.h"

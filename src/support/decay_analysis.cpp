@@ -1,6 +1,6 @@
 #include "support/decay_analysis.h"
 
-#include "data/table_index.h"
+#include "core/table_index.h"
 #include "timing/pair_comparison.h"
 #include "timing/timing_run.h"
 

@@ -1,6 +1,6 @@
 #include "support/progress_line.h"
 
-#include "data/text_format.h"
+#include "core/text_format.h"
 
 #include <algorithm>
 #include <utility>

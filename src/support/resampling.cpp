@@ -1,7 +1,7 @@
 #include "support/resampling.h"
 
-#include "data/parallel_tasks.h"
-#include "data/table_index.h"
+#include "core/parallel_tasks.h"
+#include "core/table_index.h"
 #include "stages/age_ranges.h"
 #include "stages/ontogeny_preparation.h"
 #include "stages/stage_model.h"

@@ -4,8 +4,8 @@
 // whose change there has the same sign.
 #pragma once
 
+#include "core/random_generator.h"
 #include "data/dataset.h"
-#include "data/random_generator.h"
 #include "data/settings.h"
 #include "data/tree.h"
 #include "stages/data_backup.h"

@@ -1,6 +1,6 @@
 #include "timing/category_division.h"
 
-#include "data/table_index.h"
+#include "core/table_index.h"
 #include "stages/configuration_distance.h"
 
 #include <cstddef>

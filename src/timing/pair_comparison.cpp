@@ -1,9 +1,9 @@
 #include "timing/pair_comparison.h"
 
-#include "data/errors.h"
-#include "data/parallel_tasks.h"
+#include "core/errors.h"
+#include "core/parallel_tasks.h"
+#include "core/text_format.h"
 #include "data/settings.h"
-#include "data/text_format.h"
 #include "stages/configuration_distance.h"
 
 #include <algorithm>

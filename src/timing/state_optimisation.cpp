@@ -1,6 +1,6 @@
 #include "timing/state_optimisation.h"
 
-#include "data/table_index.h"
+#include "core/table_index.h"
 
 #include <cmath>
 #include <cstddef>

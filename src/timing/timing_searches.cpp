@@ -1,7 +1,7 @@
 #include "timing/timing_searches.h"
 
-#include "data/parallel_tasks.h"
-#include "data/table_index.h"
+#include "core/parallel_tasks.h"
+#include "core/table_index.h"
 #include "timing/change_lists.h"
 
 #include <cstddef>

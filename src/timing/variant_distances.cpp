@@ -1,6 +1,6 @@
 #include "timing/variant_distances.h"
 
-#include "data/table_index.h"
+#include "core/table_index.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 #include "tnt/placement.h"
 
-#include "data/errors.h"
-#include "data/table_index.h"
-#include "data/text_format.h"
+#include "core/errors.h"
+#include "core/table_index.h"
+#include "core/text_format.h"
 
 #include <cmath>
 #include <cstddef>

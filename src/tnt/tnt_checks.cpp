@@ -1,8 +1,8 @@
 #include "tnt/tnt_checks.h"
 
-#include "data/errors.h"
-#include "data/text_format.h"
-#include "data/xml_check.h"
+#include "core/errors.h"
+#include "core/text_format.h"
+#include "core/xml_check.h"
 
 #include <fstream>
 #include <iterator>

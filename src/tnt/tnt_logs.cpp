@@ -1,9 +1,9 @@
 #include "tnt/tnt_logs.h"
 
-#include "data/errors.h"
+#include "core/errors.h"
+#include "core/table_index.h"
+#include "core/text_format.h"
 #include "data/line_reader.h"
-#include "data/table_index.h"
-#include "data/text_format.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,6 +1,6 @@
 #include "tnt/tnt_runner.h"
 
-#include "data/text_format.h"
+#include "core/text_format.h"
 
 #include <cerrno>
 #include <climits>

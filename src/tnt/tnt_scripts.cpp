@@ -1,6 +1,6 @@
 #include "tnt/tnt_scripts.h"
 
-#include "data/text_format.h"
+#include "core/text_format.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,8 +1,8 @@
 #include "tnt/trajectory_run.h"
 
-#include "data/errors.h"
-#include "data/output_files.h"
-#include "data/text_format.h"
+#include "core/errors.h"
+#include "core/output_files.h"
+#include "core/text_format.h"
 #include "results/change_reports.h"
 #include "results/disparity_table.h"
 #include "results/trajectory_drawing.h"

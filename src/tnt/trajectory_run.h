@@ -2,8 +2,8 @@
 // means to TNT, read back the ancestral shapes and ages, and write the trajectory results.
 #pragma once
 
+#include "core/output_files.h"
 #include "data/dataset.h"
-#include "data/output_files.h"
 #include "data/settings.h"
 #include "data/tree.h"
 #include "results/reconstruction.h"

@@ -1,8 +1,8 @@
 #include "tnt/tree_drawings.h"
 
-#include "data/errors.h"
-#include "data/output_files.h"
-#include "data/text_format.h"
+#include "core/errors.h"
+#include "core/output_files.h"
+#include "core/text_format.h"
 #include "tnt/tnt_checks.h"
 #include "tnt/tnt_scripts.h"
 

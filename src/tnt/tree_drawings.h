@@ -3,7 +3,7 @@
 // landmark data file, and both files deleted again.
 #pragma once
 
-#include "data/output_files.h"
+#include "core/output_files.h"
 #include "data/settings.h"
 #include "data/tree.h"
 #include "results/reconstruction.h"

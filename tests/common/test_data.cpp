@@ -1,6 +1,6 @@
 #include "common/test_data.h"
 
-#include "data/table_index.h"
+#include "core/table_index.h"
 
 namespace vorlan::testing {
 

@@ -2,7 +2,7 @@
 // well-formedness checker as a GoogleTest assertion.
 #pragma once
 
-#include "data/xml_check.h"
+#include "core/xml_check.h"
 
 #include <gtest/gtest.h>
 

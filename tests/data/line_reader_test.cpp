@@ -1,7 +1,7 @@
 #include "data/line_reader.h"
 
-#include "data/error_text.h"
-#include "data/errors.h"
+#include "core/error_text.h"
+#include "core/errors.h"
 
 #include <gtest/gtest.h>
 

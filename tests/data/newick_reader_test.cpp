@@ -1,7 +1,7 @@
 #include "data/newick_reader.h"
 
 #include "common/test_data.h"
-#include "data/error_text.h"
+#include "core/error_text.h"
 #include "data/tree_file.h"
 #include "data/tree_reader.h"
 

@@ -1,6 +1,6 @@
 #include "data/text_reader.h"
 
-#include "data/error_text.h"
+#include "core/error_text.h"
 #include "data/tps_reader.h"
 
 #include <gtest/gtest.h>

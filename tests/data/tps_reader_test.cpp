@@ -1,6 +1,6 @@
 #include "data/tps_reader.h"
 
-#include "data/error_text.h"
+#include "core/error_text.h"
 
 #include <gtest/gtest.h>
 

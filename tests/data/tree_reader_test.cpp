@@ -1,7 +1,7 @@
 #include "data/tree_reader.h"
 
 #include "common/test_data.h"
-#include "data/error_text.h"
+#include "core/error_text.h"
 #include "data/tps_reader.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "driver/command_line.h"
 
-#include "data/errors.h"
+#include "core/errors.h"
 
 #include <gtest/gtest.h>
 

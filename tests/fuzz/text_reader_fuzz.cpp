@@ -1,6 +1,6 @@
 // Fuzzing target: the reader of MorphoJ-style text tables. The first byte gives the settings that
 // the command line would: 1 to 4 landmarks, two or three dimensions, the age first or last.
-#include "data/errors.h"
+#include "core/errors.h"
 #include "data/tps_reader.h"
 #include "fuzz_checks.h"
 #include "fuzz_input.h"

@@ -1,5 +1,5 @@
 // Fuzzing target: the reader of the landmark configurations TNT logs in "chg_2melko.tmp".
-#include "data/errors.h"
+#include "core/errors.h"
 #include "fuzz_checks.h"
 #include "fuzz_input.h"
 #include "fuzz_tree.h"

@@ -1,5 +1,5 @@
 // Fuzzing target: the reader of the node numbers TNT logs in "trans.tmp".
-#include "data/errors.h"
+#include "core/errors.h"
 #include "fuzz_input.h"
 #include "fuzz_tree.h"
 #include "tnt/tnt_logs.h"

@@ -1,5 +1,5 @@
 // Fuzzing target: the TPS reader, pre-scan and full read, on any file.
-#include "data/errors.h"
+#include "core/errors.h"
 #include "data/tps_reader.h"
 #include "fuzz_checks.h"
 #include "fuzz_input.h"

@@ -1,6 +1,6 @@
 // Fuzzing target: the tree file readers (tread notation and Newick, chosen as a run chooses),
 // on any tree file, against the five species A to E.
-#include "data/errors.h"
+#include "core/errors.h"
 #include "data/tree_file.h"
 #include "fuzz_input.h"
 #include "fuzz_tree.h"

@@ -1,6 +1,6 @@
 #include "stages/gapped_data_sets.h"
 
-#include "data/text_format.h"
+#include "core/text_format.h"
 #include "data/tps_reader.h"
 #include "stages_test_data.h"
 

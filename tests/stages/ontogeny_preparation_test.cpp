@@ -1,6 +1,6 @@
 #include "stages/ontogeny_preparation.h"
 
-#include "data/errors.h"
+#include "core/errors.h"
 #include "data/tps_reader.h"
 #include "stages/age_ranges.h"
 #include "stages/data_backup.h"

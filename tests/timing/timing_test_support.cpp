@@ -1,6 +1,6 @@
 #include "timing_test_support.h"
 
-#include "data/table_index.h"
+#include "core/table_index.h"
 
 #include <cctype>
 #include <cstddef>

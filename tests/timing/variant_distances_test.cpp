@@ -1,6 +1,6 @@
 #include "timing/variant_distances.h"
 
-#include "data/table_index.h"
+#include "core/table_index.h"
 #include "timing/category_division.h"
 #include "timing/change_lists.h"
 #include "timing/timing_searches.h"

@@ -1,6 +1,6 @@
 #include "tnt_test_support.h"
 
-#include "data/table_index.h"
+#include "core/table_index.h"
 
 #include <cstdlib>
 #include <fstream>

@@ -1,6 +1,6 @@
 #include "tnt/trajectory_run.h"
 
-#include "data/errors.h"
+#include "core/errors.h"
 #include "tnt_test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "tnt/tree_drawings.h"
 
-#include "data/errors.h"
+#include "core/errors.h"
 #include "tnt/placement.h"
 #include "tnt_test_support.h"
 

@@ -1,4 +1,4 @@
-#include "data/parallel_tasks.h"
+#include "core/parallel_tasks.h"
 
 #include <sched.h>
 

@@ -1,7 +1,7 @@
-#include "data/output_files.h"
+#include "core/output_files.h"
 
 #include "common/program_runner.h"
-#include "data/errors.h"
+#include "core/errors.h"
 
 #include <gtest/gtest.h>
 

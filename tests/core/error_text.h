@@ -1,7 +1,7 @@
 // Test helper: the message of the RunError that an action throws.
 #pragma once
 
-#include "data/errors.h"
+#include "core/errors.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "data/xml_check.h"
+#include "core/xml_check.h"
 
 #include <set>
 #include <stdexcept>

@@ -1,7 +1,7 @@
-#include "data/output_files.h"
+#include "core/output_files.h"
 
-#include "data/errors.h"
-#include "data/text_format.h"
+#include "core/errors.h"
+#include "core/text_format.h"
 
 #include <algorithm>
 #include <cstdio>
