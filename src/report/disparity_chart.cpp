@@ -5,6 +5,8 @@
 #include "report/report_svg.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -28,11 +30,19 @@ void writeDisparitySection(std::ostream& page, const ReportInput& input) {
     double highest = 0.0;
     for (const double value : disparity) {
         if (value != kNoDisparity) {
-            highest = std::max(highest, value);
+            // A value that is not a number leaves the chart without a scale.
+            highest =
+                std::isfinite(value) ? std::max(highest, value) : std::numeric_limits<double>::infinity();
         }
     }
     // A little room above the highest point, so that it does not sit on the frame.
     const double top = highest > 0.0 ? highest * 1.08 : 1.0;
+    page << "<section id=\"disparity\">\n<h2>7. Disparity along the aligned stages</h2>\n";
+    if (!figureScale(kPlotHeight, top)) {
+        writeUndrawableFigure(page, "The chart of the disparity");
+        page << "</section>\n";
+        return;
+    }
     const std::vector<double> ticks = niceTicks(0.0, top, 5);
     const double stageWidth = std::clamp(720.0 / std::max(stages, 1), 26.0, 72.0);
     const double plotWidth = stageWidth * stages;
@@ -42,7 +52,7 @@ void writeDisparitySection(std::ostream& page, const ReportInput& input) {
     const auto py = [&](double value) { return kChartTop + kPlotHeight * (1.0 - value / top); };
     const bool pairMode = input.settings.disparityMode == DisparityMode::Pair;
 
-    page << "<section id=\"disparity\">\n<h2>7. Disparity along the aligned stages</h2>\n<figure>\n"
+    page << "<figure>\n"
             "<div class=\"scroll\"><svg xmlns=\"http://www.w3.org/2000/svg\" width=\""
          << svgNumber(width) << "\" height=\"" << svgNumber(height) << "\" viewBox=\"0 0 " << svgNumber(width)
          << " " << svgNumber(height)

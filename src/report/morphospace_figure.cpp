@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,8 +33,9 @@ struct Plane {
     double py(double score) const { return kMarginTop + (yHigh - score) * scale; }
 };
 
-// Both axes at one scale, so distances in the picture are distances in shape.
-Plane planeOf(const std::vector<std::array<double, 2>>& points) {
+// Both axes at one scale, so distances in the picture are distances in shape; nothing when the
+// scores cannot be scaled to the plot.
+std::optional<Plane> planeOf(const std::vector<std::array<double, 2>>& points) {
     Plane plane;
     if (points.empty()) {
         plane.xHigh = plane.yHigh = 1.0;
@@ -41,6 +43,9 @@ Plane planeOf(const std::vector<std::array<double, 2>>& points) {
         plane.xLow = plane.xHigh = points[0][0];
         plane.yLow = plane.yHigh = points[0][1];
         for (const auto& point : points) {
+            if (!std::isfinite(point[0]) || !std::isfinite(point[1])) {
+                return std::nullopt;
+            }
             plane.xLow = std::min(plane.xLow, point[0]);
             plane.xHigh = std::max(plane.xHigh, point[0]);
             plane.yLow = std::min(plane.yLow, point[1]);
@@ -48,7 +53,7 @@ Plane planeOf(const std::vector<std::array<double, 2>>& points) {
         }
     }
     double span = std::max(plane.xHigh - plane.xLow, plane.yHigh - plane.yLow);
-    if (!(span > 0.0)) {
+    if (span == 0.0) {
         span = 1.0;
     }
     const double pad = span * 0.06;
@@ -63,7 +68,12 @@ Plane planeOf(const std::vector<std::array<double, 2>>& points) {
         plane.yLow -= grow;
         plane.yHigh += grow;
     }
-    plane.scale = std::min(680.0 / (plane.xHigh - plane.xLow), 560.0 / (plane.yHigh - plane.yLow));
+    const std::optional<double> across = figureScale(680.0, plane.xHigh - plane.xLow);
+    const std::optional<double> up = figureScale(560.0, plane.yHigh - plane.yLow);
+    if (!across || !up) {
+        return std::nullopt;
+    }
+    plane.scale = std::min(*across, *up);
     plane.plotWidth = (plane.xHigh - plane.xLow) * plane.scale;
     plane.plotHeight = (plane.yHigh - plane.yLow) * plane.scale;
     return plane;
@@ -232,7 +242,15 @@ void writeMorphospaceSection(std::ostream& page, const ReportInput& input) {
     for (const std::vector<double>& row : components.scores) {
         scores.push_back({row.empty() ? 0.0 : row[0], row.size() < 2 ? 0.0 : row[1]});
     }
-    const Plane plane = planeOf(scores);
+    const std::optional<Plane> found = planeOf(scores);
+    page << "<section id=\"morphospace\">\n<h2>4. Trajectories in morphospace</h2>\n";
+    if (!found || !std::all_of(components.varianceShare.begin(), components.varianceShare.end(),
+                               [](double share) { return std::isfinite(share); })) {
+        writeUndrawableFigure(page, "The figure of the trajectories in morphospace");
+        page << "</section>\n";
+        return;
+    }
+    const Plane& plane = *found;
     std::vector<NodePath> paths;
     for (std::size_t i = 0; i < scores.size(); ++i) {
         if (paths.empty() || paths.back().node != all.node[i]) {
@@ -242,7 +260,7 @@ void writeMorphospaceSection(std::ostream& page, const ReportInput& input) {
     }
     const double width = kMarginLeft + plane.plotWidth + kMarginRight;
     const double height = kMarginTop + plane.plotHeight + kMarginBottom;
-    page << "<section id=\"morphospace\">\n<h2>4. Trajectories in morphospace</h2>\n<figure>\n"
+    page << "<figure>\n"
             "<div class=\"scroll\"><svg xmlns=\"http://www.w3.org/2000/svg\" width=\""
          << svgNumber(width) << "\" height=\"" << svgNumber(height) << "\" viewBox=\"0 0 " << svgNumber(width)
          << " " << svgNumber(height)

@@ -16,6 +16,22 @@ std::string svgNumber(double value) {
     return text;
 }
 
+std::optional<double> figureScale(double length, double span) {
+    if (!std::isfinite(span) || !(span > 0.0)) {
+        return std::nullopt;
+    }
+    const double scale = length / span;
+    if (!std::isfinite(scale)) {
+        return std::nullopt;
+    }
+    return scale;
+}
+
+void writeUndrawableFigure(std::ostream& page, const std::string& figure) {
+    page << "<p class=\"note\">" << figure
+         << " cannot be drawn: its values are too large or too small to be placed on a scale.</p>\n";
+}
+
 std::string signedStages(double change) {
     if (change == 0.0) {
         return "0";
@@ -75,6 +91,10 @@ std::vector<double> niceTicks(double low, double high, int count) {
         if (step >= rough) {
             break;
         }
+    }
+    // Near the ends of the doubles a step can round to 0 or overflow: no ticks can be counted then.
+    if (!(step > 0.0) || !std::isfinite(step)) {
+        return {low};
     }
     std::vector<double> ticks;
     for (double tick = std::ceil(low / step) * step; tick <= high + step * 1e-9; tick += step) {

@@ -1,7 +1,10 @@
 // Small pieces shared by the figures of the results page: coordinates as text, colour scales,
-// tick marks, the width of a label, and a placer that keeps labels from overlapping.
+// tick marks, the width of a label, a placer that keeps labels from overlapping, and the scale that
+// maps a figure's data onto its drawing area.
 #pragma once
 
+#include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,6 +13,16 @@ namespace vorlan {
 
 // A coordinate or length in the page's figures, one decimal.
 std::string svgNumber(double value);
+
+// The factor that maps `span` units of data onto `length` units of a figure, or nothing when the
+// data lie beyond what a drawing can show: a span that is not a finite number, or one so small that
+// the factor is not (coordinates near the smallest or the largest double). A span of 0 has no
+// factor either; figures decide themselves how to show data that do not spread.
+std::optional<double> figureScale(double length, double span);
+
+// Written in place of a figure whose data have no scale (figureScale), so that the page never
+// holds a coordinate that is not a number.
+void writeUndrawableFigure(std::ostream& page, const std::string& figure);
 
 // A change in aligned stages as a reader writes it: "0", "+2", "−1" (a true minus sign).
 std::string signedStages(double change);

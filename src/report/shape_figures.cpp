@@ -8,6 +8,8 @@
 #include "report/report_svg.h"
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -75,12 +77,16 @@ struct Frame {
     double py(double y) const { return kPanelMargin + (yHigh - y) * scale; } // y grows upwards
 };
 
-// One frame for every panel, so that shapes compare in size and place.
-Frame frameOf(const std::vector<FlatShape>& shapes) {
+// One frame for every panel, so that shapes compare in size and place; nothing when the shapes
+// cannot be scaled to the panels.
+std::optional<Frame> frameOf(const std::vector<FlatShape>& shapes) {
     double xLow = 0.0, xHigh = 0.0, yLow = 0.0, yHigh = 0.0;
     bool first = true;
     for (const FlatShape& shape : shapes) {
         for (const auto& point : shape) {
+            if (!std::isfinite(point[0]) || !std::isfinite(point[1])) {
+                return std::nullopt;
+            }
             if (first) {
                 xLow = xHigh = point[0];
                 yLow = yHigh = point[1];
@@ -94,7 +100,13 @@ Frame frameOf(const std::vector<FlatShape>& shapes) {
     }
     const double span = std::max(xHigh - xLow, yHigh - yLow);
     Frame frame;
-    frame.scale = span > 0.0 ? (kPanel - 2.0 * kPanelMargin) / span : 1.0;
+    if (span != 0.0) {
+        const std::optional<double> scale = figureScale(kPanel - 2.0 * kPanelMargin, span);
+        if (!scale) {
+            return std::nullopt;
+        }
+        frame.scale = *scale;
+    }
     // Centre the picture in the square panel along its shorter side.
     frame.xLow = xLow - (span - (xHigh - xLow)) / 2.0;
     frame.yHigh = yHigh + (span - (yHigh - yLow)) / 2.0;
@@ -167,7 +179,7 @@ void writeShapeSection(std::ostream& page, const ReportInput& input) {
         everyShape.push_back(shapes.offset);
         nodes.push_back(std::move(shapes));
     }
-    const Frame frame = frameOf(everyShape);
+    const std::optional<Frame> frame = frameOf(everyShape);
 
     page
         << "<section id=\"shapes\">\n<h2>5. Shapes at the onset and at the offset</h2>\n<p class=\"note\">"
@@ -176,8 +188,13 @@ void writeShapeSection(std::ostream& page, const ReportInput& input) {
                                              "file (the directions in which its landmarks spread most)."
                                            : "The 2D configurations as they stand, y upwards.")
         << " Every panel has the same scale and frame; landmarks are numbered in the order of the data file. "
-           "For a node with a single configuration, onset and offset are the same.</p>\n<div "
-           "class=\"cards\">\n";
+           "For a node with a single configuration, onset and offset are the same.</p>\n";
+    if (!frame) {
+        writeUndrawableFigure(page, "The figure of the shapes");
+        page << "</section>\n";
+        return;
+    }
+    page << "<div class=\"cards\">\n";
     for (const NodeShapes& shapes : nodes) {
         const double width = 2.0 * kPanel + 10.0;
         const double height = kPanel + kCaption;
@@ -188,8 +205,8 @@ void writeShapeSection(std::ostream& page, const ReportInput& input) {
              << "\" height=\"" << svgNumber(height) << "\" viewBox=\"0 0 " << svgNumber(width) << " "
              << svgNumber(height) << "\" role=\"img\" aria-label=\"Shapes of " << name
              << " at the onset and the offset\">\n";
-        writePanel(page, shapes.onset, frame, 0.0, formatText("onset, aligned stage %i", shapes.onsetStage));
-        writePanel(page, shapes.offset, frame, kPanel + 10.0,
+        writePanel(page, shapes.onset, *frame, 0.0, formatText("onset, aligned stage %i", shapes.onsetStage));
+        writePanel(page, shapes.offset, *frame, kPanel + 10.0,
                    formatText("offset, aligned stage %i", shapes.offsetStage));
         page << "</svg></div>\n";
     }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -166,6 +167,41 @@ TEST_F(ReportPage, DrawsTheDisparityWhenComputed) {
     EXPECT_EQ(countOf(section, "<polyline"), 2u);
     EXPECT_EQ(countOf(section, "<circle"), 4u);
     EXPECT_NE(section.find("Variance of distances to the consensus"), std::string::npos);
+}
+
+// Shapes near the ends of the doubles: a figure whose values cannot be scaled says so in place of
+// coordinates that are not numbers, and the rest of the page is drawn as usual.
+TEST_F(ReportPage, SaysWhichFiguresCannotBeDrawnAndHoldsNoNumberThatIsNotOne) {
+    struct Case {
+        double shapeFactor;
+        double disparity;
+        std::vector<std::string> undrawable;
+    };
+    const std::vector<Case> cases = {
+        {1e-308, 0.5, {"The figure of the shapes"}},
+        {1e308, 0.5, {"The figure of the shapes"}},
+        {1.0, 1.7e308, {"The chart of the disparity"}},
+    };
+    const AncestralReconstruction original = reconstruction_;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shapeFactor);
+        reconstruction_ = original;
+        for (int i = 0; i < reconstruction_.nodeStages.size(); ++i) {
+            for (Landmark& landmark : reconstruction_.nodeStages[i]) {
+                landmark.x *= c.shapeFactor;
+                landmark.y *= c.shapeFactor;
+            }
+        }
+        settings_.disparityOutput = true;
+        reconstruction_.stageDisparity = {{0.25, 3, 0.0}, {c.disparity, 3, 1.0}};
+        const std::string html = page();
+        EXPECT_TRUE(isWellFormedXml(html));
+        EXPECT_FALSE(std::regex_search(html, std::regex("\\b(nan|inf)\\b", std::regex::icase)));
+        EXPECT_EQ(countOf(html, "cannot be drawn"), c.undrawable.size());
+        for (const std::string& figure : c.undrawable) {
+            EXPECT_NE(html.find(figure + " cannot be drawn"), std::string::npos) << figure;
+        }
+    }
 }
 
 } // namespace
