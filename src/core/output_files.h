@@ -1,30 +1,75 @@
-// Writing the files of a run: work files under their final names, result files that appear
-// under their own names only once complete, and the ledger of every file a run creates or
-// overwrites, so that a run that fails can take them all back.
+// The files of a run as one transaction: work files under their fixed names, result files that
+// are written under unique temporary names and renamed into place, and the record of every name
+// the run took. However the run ends, the folder then holds either the run's complete results or
+// what it held before: a run that fails takes its files back and puts back the earlier results
+// it had set aside; a run that completes removes those. Nothing is ever written through a link
+// or into a file that was already there.
 #pragma once
 
-#include <fstream>
+#include "core/run_journal.h"
+#include "core/safe_files.h"
+
+#include <ostream>
 #include <string>
 #include <vector>
 
 namespace vorlan {
 
-// Every file this run created or overwrote (result files, work files, and the logs and drawings
-// that TNT is asked to write), each named once, in the order the run first touched it. A failed
-// run removes them all; files of earlier runs that this run never touched are not in it.
-struct RunFiles {
-    std::vector<std::string> paths;
+class RunFiles {
+  public:
+    RunFiles() = default;
+    // What was neither committed nor rolled back (an exception on its way out) is rolled back.
+    ~RunFiles();
+    RunFiles(const RunFiles&) = delete;
+    RunFiles& operator=(const RunFiles&) = delete;
+
+    // From now on every change is also written, before it is made, to the journal at
+    // `descriptor` (the folder's lock file, named `fileName` in messages).
+    void keepJournal(int descriptor, const std::string& fileName);
+
+    // The run's input files: a name that reaches one of them is never taken (a RunError naming
+    // both files).
+    void protectInputs(const std::vector<std::string>& inputPaths);
+    void requireNotInput(const std::string& path) const;
+
+    // A work file of a fixed name (a script, a log TNT is asked to write): what a stale run left
+    // there is removed (a link itself, never its target), and the name is removed again however
+    // the run ends.
+    void takeWorkName(const std::string& path);
+
+    // A new, unique name beside `nearPath` ending in `suffix`, removed however the run ends.
+    std::string takeTemporaryName(const std::string& nearPath, const std::string& suffix);
+
+    // Takes a result name before anything is put there: what stands there (an earlier result,
+    // a link) is set aside, to be put back if the run fails and removed once it completes. A
+    // folder at the name is not moved: a RunError naming the file.
+    void takeResultName(const std::string& path);
+
+    // Takes the result name and renames the complete file `temporaryPath` into place.
+    void placeResult(const std::string& temporaryPath, const std::string& path);
+
+    // The run is complete: the earlier results set aside and the work files are removed. The
+    // record starts anew.
+    void commit();
+
+    // The run failed: its files are removed and the earlier results put back; the record starts
+    // anew. False when some earlier result could not be put back (it stays under its set-aside
+    // name).
+    bool rollBack();
+
+    // The result names the run took, in order.
+    std::vector<std::string> resultNames() const;
+
+  private:
+    RunRecord record_;
+    RunJournal journal_;
+    std::string journalName_;
+    std::vector<FileIdentity> inputs_;
+    std::vector<std::string> inputPaths_;
 };
 
-// Adds `path` to the ledger unless it is there already. Called before the file is created, so a
-// run that fails while writing it still takes it back.
-void recordRunFile(RunFiles& files, const std::string& path);
-
-// Removes every file in the ledger (those already gone are no error) and empties it.
-void removeRunFiles(RunFiles& files);
-
-// A file written under its final name ("chg_2tnt.tmp", "ages.tmp", ...), recorded in the ledger:
-// a RunError naming it when it cannot be created or written.
+// A file written under its final name ("chg_2tnt.tmp", "ages.tmp", ...), taken as a work name of
+// the run and created anew: a RunError naming it when it cannot be created or written.
 class WorkFile {
   public:
     WorkFile(RunFiles& files, std::string path);
@@ -34,12 +79,13 @@ class WorkFile {
 
   private:
     std::string path_;
-    std::ofstream out_;
+    DescriptorBuffer buffer_;
+    std::ostream out_;
 };
 
-// A result file written under a temporary name in the same folder. commit() puts it under its
-// own name and records that name in the ledger; a file never committed is removed, so a failed
-// run leaves no result that looks complete.
+// A result file written under a unique temporary name in the same folder. commit() puts it under
+// its own name; a file never committed is removed, so a failed run leaves no result that looks
+// complete.
 class ResultFile {
   public:
     ResultFile(RunFiles& files, std::string path);
@@ -56,12 +102,13 @@ class ResultFile {
   private:
     RunFiles& files_;
     std::string path_;
-    std::string partialPath_;
-    std::ofstream out_;
+    std::string temporaryPath_;
+    DescriptorBuffer buffer_;
+    std::ostream out_;
     bool committed_ = false;
 };
 
-// Deletes a work file or log; a file that is already gone is no error.
+// Deletes a work file or log once it has served; a name already gone is no error.
 void removeWorkFile(const std::string& path);
 
 } // namespace vorlan

@@ -1,5 +1,7 @@
 #include "core/parallel_tasks.h"
 
+#include "core/interruption.h"
+
 #include <sched.h>
 
 #include <algorithm>
@@ -84,6 +86,7 @@ void runTasksOnWorkers(int taskCount, int threadCount, const std::function<void(
     const auto work = [&](int worker) {
         for (int t = next++; t < taskCount && !failed; t = next++) {
             try {
+                throwIfInterrupted();
                 task(t, worker);
             } catch (...) {
                 failure.record(t, std::current_exception());

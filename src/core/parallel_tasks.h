@@ -25,7 +25,8 @@ int threadCountFromEnvironment();
 
 // Runs task(0) .. task(taskCount - 1) on up to `threadCount` threads, the calling thread among
 // them; tasks are handed out in increasing order. When a task throws, no further task starts and
-// the exception of the lowest-numbered failed task is rethrown once every thread has stopped.
+// the exception of the lowest-numbered failed task is rethrown once every thread has stopped. An
+// interruption of the run fails the next task to start, so an interrupted run stops promptly.
 // When the system refuses to start more threads, the threads already running do the work.
 void runTasksInParallel(int taskCount, int threadCount, const std::function<void(int)>& task);
 

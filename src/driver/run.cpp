@@ -1,6 +1,8 @@
 #include "driver/run.h"
 
 #include "core/errors.h"
+#include "core/folder_lock.h"
+#include "core/interruption.h"
 #include "core/output_files.h"
 #include "core/parallel_tasks.h"
 #include "core/text_format.h"
@@ -10,6 +12,7 @@
 #include "driver/input_files.h"
 #include "driver/output_prefix.h"
 #include "driver/prepared_data_exports.h"
+#include "driver/run_outputs.h"
 #include "driver/run_report.h"
 #include "report/report_page.h"
 #include "results/tree_tags.h"
@@ -146,13 +149,16 @@ void drawTrees(Run& run, const TntLocation& tnt, std::ostream& out, std::ostream
 }
 
 // A run that went on after a failed step has not produced its results: it ends as a failure,
-// in place of the closing line.
-void endRun(const Run& run, std::ostream& out) {
+// in place of the closing line. A complete run commits its files before it says so: from then on
+// nothing takes them back.
+void endRun(Run& run, std::ostream& out) {
     out.flush();
     if (run.stepFailed) {
         throw RunError(
             formatText("\r%36s\nError. The run did not complete: the files it wrote were removed", ""));
     }
+    throwIfInterrupted();
+    run.files.commit();
     printText(out, "\r%36s\nDONE!!!", "");
     out.flush();
 }
@@ -178,11 +184,66 @@ void writeResultsPage(Run& run) {
     page.commit();
 }
 
+// The steps of the analysis, from reading the inputs to the committed results. The run stops
+// cleanly between steps when a signal has asked it to end.
+void analyse(Run& run, std::ostream& out, std::ostream& err, std::ostream* progress) {
+    run.threadCount = threadCountFromEnvironment();
+    run.data = readInputData(run.settings, err);
+    run.tree = readInputTree(run.settings, run.data, err);
+    throwIfInterrupted();
+    std::unique_ptr<BackgroundResampling> resampling;
+    prepareStages(run, out, progress, resampling);
+    setOutputPrefix(run.settings, err);
+    printRunReport(out, run.settings, run.data, run.stages.stageCount);
+    computeOntogenies(run);
+    throwIfInterrupted();
+    compareOntogenies(run, out);
+    throwIfInterrupted();
+    const TntLocation tnt = locateTntFromEnvironment();
+    runAncestralAnalysis(run, tnt, out, err);
+    printBaseOfTreeWarning(out, run.tree, run.timing.rootSideNode, run.savedKindCount);
+    printText(out, "\nRunning the analysis...");
+    throwIfInterrupted();
+    runSupportAnalyses(run, resampling.get(), out, progress);
+    throwIfInterrupted();
+    drawTrees(run, tnt, out, err);
+    writeResultsPage(run);
+    endRun(run, out);
+}
+
+// A run holds its folder's lock from before it writes its first file until its files are
+// committed or taken back; a run killed earlier in the folder is undone first. However the
+// analysis ends short of its commit, the run's files are rolled back before the lock is let go.
+void runInFolder(const RunSettings& settings, std::ostream& out, std::ostream& err, std::ostream* progress) {
+    refuseInputsAsOutputs(settings);
+    FolderLock lock(err);
+    lock.recoverKilledRun(err);
+    Run run;
+    run.settings = settings;
+    run.files.protectInputs({settings.inputPath, settings.treePath});
+    run.files.keepJournal(lock.startJournal(), kLockFileName);
+    try {
+        analyse(run, out, err, progress);
+    } catch (...) {
+        if (!run.files.rollBack()) {
+            lock.keepJournal();
+        }
+        throw;
+    }
+}
+
+// One line on standard error; the run's files are already taken back.
+int reportInterruption(int signal, std::ostream& err) {
+    printText(err, "\nError. The run was interrupted by %s: the files it wrote were removed\n",
+              signalName(signal).c_str());
+    err.flush();
+    return interruptedExitStatus(signal);
+}
+
 } // namespace
 
 int runVorlan(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
               std::ostream* progress) {
-    Run run;
     try {
         const CommandLine commandLine = parseCommandLine(arguments, inputFileOpens);
         if (commandLine.showUsage) {
@@ -193,33 +254,21 @@ int runVorlan(const std::vector<std::string>& arguments, std::ostream& out, std:
         if (commandLine.checkOnly) {
             return checkInputs(commandLine.settings, out, err);
         }
-        run.settings = commandLine.settings;
-        run.threadCount = threadCountFromEnvironment();
-        run.data = readInputData(run.settings, err);
-        run.tree = readInputTree(run.settings, run.data, err);
-        std::unique_ptr<BackgroundResampling> resampling;
-        prepareStages(run, out, progress, resampling);
-        setOutputPrefix(run.settings, err);
-        printRunReport(out, run.settings, run.data, run.stages.stageCount);
-        computeOntogenies(run);
-        compareOntogenies(run, out);
-        const TntLocation tnt = locateTntFromEnvironment();
-        runAncestralAnalysis(run, tnt, out, err);
-        printBaseOfTreeWarning(out, run.tree, run.timing.rootSideNode, run.savedKindCount);
-        printText(out, "\nRunning the analysis...");
-        runSupportAnalyses(run, resampling.get(), out, progress);
-        drawTrees(run, tnt, out, err);
-        writeResultsPage(run);
-        endRun(run, out);
+        runInFolder(commandLine.settings, out, err, progress);
         return 0;
+    } catch (const RunInterrupted& interruption) {
+        return reportInterruption(interruption.signal(), err);
     } catch (const RunError& error) {
-        removeRunFiles(run.files);
+        // A step may fail because the signal stopped what it waited for: the signal is what ended
+        // the run.
+        if (interruptionSignal() != 0) {
+            return reportInterruption(interruptionSignal(), err);
+        }
         std::ostream& stream = error.stream() == RunError::Stream::Error ? err : out;
         stream << error.what();
         stream.flush();
         return 1;
     } catch (const std::bad_alloc&) {
-        removeRunFiles(run.files);
         // The tables of a run are sized from the data: a data set too large for this machine.
         printText(out, "\nError. No enough RAM memory");
         out.flush();
@@ -227,10 +276,20 @@ int runVorlan(const std::vector<std::string>& arguments, std::ostream& out, std:
     }
 }
 
+// A standard output closed early (the run piped into `head`) loses the rest of the console text,
+// never the run's files: they are completed or rolled back as in any run, and standard error
+// says what was lost.
 int runFromCommandLine(int argc, char** argv) {
+    installInterruptionHandlers();
     const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     std::ostream* progress = isatty(STDERR_FILENO) != 0 ? &std::cerr : nullptr;
-    return runVorlan(arguments, std::cout, std::cerr, progress);
+    const int status = runVorlan(arguments, std::cout, std::cerr, progress);
+    if (!std::cout) {
+        std::cerr
+            << "\nWarning: standard output was closed before the run ended: part of its console text was "
+               "lost\n";
+    }
+    return status;
 }
 
 } // namespace vorlan

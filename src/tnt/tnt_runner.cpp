@@ -1,13 +1,17 @@
 #include "tnt/tnt_runner.h"
 
+#include "core/interruption.h"
 #include "core/text_format.h"
 
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -79,6 +83,32 @@ class ChildFileActions {
     posix_spawn_file_actions_t actions_{};
 };
 
+// The child starts with the default handling of every signal vorlan catches or ignores, in a
+// process group of its own: an interrupted run stops the whole group, so a `tnt` that is a script
+// around the real program leaves nothing running either.
+class ChildAttributes {
+  public:
+    ChildAttributes() {
+        ::posix_spawnattr_init(&attributes_);
+        sigset_t defaults;
+        sigemptyset(&defaults);
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+            sigaddset(&defaults, signal);
+        }
+        ::posix_spawnattr_setsigdefault(&attributes_, &defaults);
+        ::posix_spawnattr_setpgroup(&attributes_, 0);
+        ::posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
+    }
+    ~ChildAttributes() { ::posix_spawnattr_destroy(&attributes_); }
+    ChildAttributes(const ChildAttributes&) = delete;
+    ChildAttributes& operator=(const ChildAttributes&) = delete;
+
+    const posix_spawnattr_t* get() const { return &attributes_; }
+
+  private:
+    posix_spawnattr_t attributes_{};
+};
+
 std::optional<pid_t> spawnChild(const std::string& program, const std::vector<std::string>& arguments) {
     std::vector<std::string> vector;
     vector.reserve(arguments.size() + 1);
@@ -92,20 +122,15 @@ std::optional<pid_t> spawnChild(const std::string& program, const std::vector<st
     argv.push_back(nullptr);
 
     const ChildFileActions actions;
+    const ChildAttributes attributes;
     pid_t pid = 0;
-    if (::posix_spawn(&pid, program.c_str(), actions.get(), nullptr, argv.data(), environ) != 0) {
+    if (::posix_spawn(&pid, program.c_str(), actions.get(), attributes.get(), argv.data(), environ) != 0) {
         return std::nullopt;
     }
     return pid;
 }
 
-TntOutcome waitForChild(pid_t pid) {
-    int status = 0;
-    while (::waitpid(pid, &status, 0) == -1) {
-        if (errno != EINTR) {
-            return TntOutcome{true, 255, 0};
-        }
-    }
+TntOutcome outcomeOf(int status) {
     if (WIFEXITED(status)) {
         return TntOutcome{true, WEXITSTATUS(status), 0};
     }
@@ -113,6 +138,95 @@ TntOutcome waitForChild(pid_t pid) {
         return TntOutcome{true, 128 + WTERMSIG(status), WTERMSIG(status)};
     }
     return TntOutcome{true, 255, 0};
+}
+
+// The child's status once it has ended; false while it runs.
+bool childEnded(pid_t pid, int& status) {
+    for (;;) {
+        const pid_t ended = ::waitpid(pid, &status, WNOHANG);
+        if (ended == pid) {
+            return true;
+        }
+        if (ended == 0) {
+            return false;
+        }
+        if (errno != EINTR) {
+            status = 255 << 8; // no child to wait for: read as exit status 255
+            return true;
+        }
+    }
+}
+
+// A descriptor that becomes readable when the child ends (Linux 5.3 and later), else -1.
+int watchChild(pid_t pid) {
+#ifdef SYS_pidfd_open
+    return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+#else
+    (void)pid;
+    return -1;
+#endif
+}
+
+// Sleeps until the child ends or a signal comes; without a way to watch the child, for a short
+// while at a time.
+void sleepUntilChildOrSignal(int childWatch) {
+    constexpr int kCheckMilliseconds = 50;
+    pollfd watched[2] = {{interruptionWakeDescriptor(), POLLIN, 0}, {childWatch, POLLIN, 0}};
+    ::poll(watched, 2, childWatch >= 0 ? -1 : kCheckMilliseconds);
+}
+
+// An interrupted run does not leave TNT working in its folder: its process group is asked to stop,
+// then killed if the child has not ended within a few seconds.
+void stopChild(pid_t pid, int childWatch) {
+    constexpr int kGraceMilliseconds = 3000;
+    constexpr int kStepMilliseconds = 50;
+    int status = 0;
+    ::kill(-pid, SIGTERM);
+    for (int waited = 0; waited < kGraceMilliseconds; waited += kStepMilliseconds) {
+        if (childEnded(pid, status)) {
+            return;
+        }
+        pollfd watched{childWatch, POLLIN, 0};
+        ::poll(&watched, 1, kStepMilliseconds);
+    }
+    ::kill(-pid, SIGKILL);
+    while (::waitpid(pid, &status, 0) == -1 && errno == EINTR) {
+    }
+}
+
+class ChildWatch {
+  public:
+    explicit ChildWatch(pid_t pid) : descriptor_(watchChild(pid)) {}
+    ~ChildWatch() {
+        if (descriptor_ >= 0) {
+            ::close(descriptor_);
+        }
+    }
+    ChildWatch(const ChildWatch&) = delete;
+    ChildWatch& operator=(const ChildWatch&) = delete;
+    int get() const { return descriptor_; }
+
+  private:
+    int descriptor_;
+};
+
+// Waits for the child without a time limit, but not past an interruption of the run: then the
+// child is stopped and RunInterrupted thrown.
+TntOutcome waitForChild(pid_t pid) {
+    const ChildWatch watch(pid);
+    int status = 0;
+    for (;;) {
+        if (interruptionSignal() != 0) {
+            stopChild(pid, watch.get());
+            throwIfInterrupted();
+        }
+        if (childEnded(pid, status)) {
+            break;
+        }
+        sleepUntilChildOrSignal(watch.get());
+    }
+    throwIfInterrupted();
+    return outcomeOf(status);
 }
 
 } // namespace

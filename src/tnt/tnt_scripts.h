@@ -20,8 +20,9 @@ inline constexpr const char* kLandmarkLogFile = "chg_2melko.tmp";
 inline constexpr const char* kAgesScriptFile = "ages.tmp";
 inline constexpr const char* kAgesLogFile = "cont.tmp";
 inline constexpr const char* kDrawingScriptFile = "svg.tmp";
-// Where TNT draws a tree when the drawing's own name cannot be written in a script.
-inline constexpr const char* kDrawingWorkFile = "tree_drawing_tmp.svg";
+// Where TNT draws a tree when the drawing's own name cannot be written in a script: this stem, a
+// unique part and ".svg".
+inline constexpr const char* kDrawingWorkFile = "tree_drawing";
 
 // Whether a file name can stand in a TNT command as it is: letters, digits and "_", "-", ".",
 // "/". A blank or a ";" would end the name or the command early, and the file TNT writes would

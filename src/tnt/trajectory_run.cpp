@@ -25,8 +25,7 @@ namespace {
 // so a TNT that writes nothing is seen as such. They are this run's files from then on.
 void removeStaleLogs(RunFiles& files, const std::vector<std::string>& logs) {
     for (const std::string& log : logs) {
-        recordRunFile(files, log);
-        removeWorkFile(log);
+        files.takeWorkName(log);
     }
 }
 

@@ -6,7 +6,6 @@
 #include "tnt/tnt_checks.h"
 #include "tnt/tnt_scripts.h"
 
-#include <cstdio>
 #include <string>
 #include <utility>
 
@@ -54,29 +53,22 @@ void writeTagsFile(const DrawingRun& run, const std::string& path, const std::ve
     tags.close();
 }
 
-void putDrawingInPlace(RunFiles& files, const std::string& drawnFile, const std::string& svgName) {
-    if (drawnFile == svgName) {
-        return;
-    }
-    recordRunFile(files, svgName);
-    if (std::rename(drawnFile.c_str(), svgName.c_str()) != 0) {
-        throw RunError(formatText("\nError. File \"%s\" could not be created", svgName.c_str()));
-    }
-}
-
 // False when TNT cannot be started: the run goes on without this drawing. A drawing that TNT
-// fails to write whole ends the run. A name the script cannot carry is drawn into a work file
+// fails to write whole ends the run. TNT draws straight under the drawing's own name, once what
+// stood there is set aside; a name the script cannot carry is drawn under a fresh temporary name
 // first and renamed once it is checked.
 bool drawTreeWithTnt(const DrawingRun& run, const std::string& tagsFile, int side) {
     const std::string svgName =
         run.settings.outputPrefix + (side == kOnsetSide ? "_onset_tree.svg" : "_offset_tree.svg");
-    const std::string drawnFile = tntCanCarryName(svgName) ? svgName : kDrawingWorkFile;
+    const bool drawnInPlace = tntCanCarryName(svgName);
+    const std::string drawnFile =
+        drawnInPlace ? svgName : run.files.takeTemporaryName(kDrawingWorkFile, ".svg");
     WorkFile script(run.files, kDrawingScriptFile);
     script.stream() << treeDrawingScript(drawnFile, side);
     script.close();
-    // A drawing left by an earlier run must not pass for this run's.
-    recordRunFile(run.files, drawnFile);
-    removeWorkFile(drawnFile);
+    if (drawnInPlace) {
+        run.files.takeResultName(svgName);
+    }
     run.console.flush();
     const TntOutcome outcome = runTnt(
         run.tnt, {landmarkDataFileName(run.settings.outputPrefix), tagsFile, kDrawingScriptFile}, run.errors);
@@ -85,7 +77,9 @@ bool drawTreeWithTnt(const DrawingRun& run, const std::string& tagsFile, int sid
     }
     requireTntSucceeded(outcome, svgName);
     requireCompleteDrawing(drawnFile, svgName);
-    putDrawingInPlace(run.files, drawnFile, svgName);
+    if (!drawnInPlace) {
+        run.files.placeResult(drawnFile, svgName);
+    }
     return true;
 }
 

@@ -156,9 +156,9 @@ TEST_F(FaultyTnt, EveryRunEndsWithTheCleanResultsOrWithAMessageAndNoFiles) {
     EXPECT_GT(failed, static_cast<int>(allFaults().size()) / 2);
 }
 
-// A failed run takes back what it wrote over an earlier run's files, and leaves alone the files
-// it never reached.
-TEST_F(FaultyTnt, AFailedRunLeavesTheFilesItNeverTouched) {
+// A failed run puts back the earlier results it had set aside and leaves alone the files it never
+// reached: the folder is as it was.
+TEST_F(FaultyTnt, AFailedRunLeavesTheFolderAsItWas) {
     const TemporaryDirectory work;
     work.write("run_aln.tnt", "earlier run");
     work.write("run_offset_tree.svg", "earlier run");
@@ -169,7 +169,8 @@ TEST_F(FaultyTnt, AFailedRunLeavesTheFilesItNeverTouched) {
     EXPECT_NE(result.output.find("\nError. TNT ended with exit status 1: \"cont.tmp\" cannot be used"),
               std::string::npos)
         << result.output;
-    EXPECT_EQ(work.entries(), (std::vector<std::string>{"notes.txt", "run_offset_tree.svg"}));
+    EXPECT_EQ(work.entries(), (std::vector<std::string>{"notes.txt", "run_aln.tnt", "run_offset_tree.svg"}));
+    EXPECT_EQ(readFile(work.path() / "run_aln.tnt"), "earlier run");
     EXPECT_EQ(readFile(work.path() / "run_offset_tree.svg"), "earlier run");
 }
 

@@ -154,7 +154,10 @@ TEST_F(TrajectoryRun, StopsNamingTheLogWhenTntFailsOrIsKilled) {
         EXPECT_EQ(runError(), message);
         EXPECT_FALSE(fs::exists("run_trajectories.tps"));
     }
-    EXPECT_NE(std::find(files.paths.begin(), files.paths.end(), "cont.tmp"), files.paths.end());
+    // The log of the failed run is the run's own: taken back with its files.
+    EXPECT_TRUE(fs::exists("cont.tmp"));
+    files.rollBack();
+    EXPECT_FALSE(fs::exists("cont.tmp"));
 }
 
 TEST_F(TrajectoryRun, StopsWhenTntCannotBeStarted) {

@@ -99,8 +99,7 @@ TEST_F(TreeDrawings, GoesOnWithoutTheDrawingsWhenTntCannotBeStarted) {
         "\nTNT could not be started!\nTNT executable should be is in the same folder than VORLAN";
     EXPECT_EQ(errors.str(), couldNotStart + couldNotStart);
     EXPECT_EQ(fs::directory_iterator(folder.path()), fs::directory_iterator());
-    EXPECT_EQ(files.paths, (std::vector<std::string>{"run_tags_onset.tre", "svg.tmp", "run_onset_tree.svg",
-                                                     "run_tags_offset.tre", "run_offset_tree.svg"}));
+    EXPECT_EQ(files.resultNames(), (std::vector<std::string>{"run_onset_tree.svg", "run_offset_tree.svg"}));
 }
 
 // A TNT that fails, is killed, or leaves a drawing missing, empty or cut ends the run naming the
@@ -126,6 +125,8 @@ TEST_F(TreeDrawings, StopsNamingTheDrawingWhenTntDoesNotDrawItWhole) {
         EXPECT_EQ(drawError(), message);
         EXPECT_FALSE(fs::exists("svg.tmp"));
         EXPECT_FALSE(fs::exists("run_tags_offset.tre"));
+        files.rollBack();
+        EXPECT_EQ(readFile("run_offset_tree.svg"), "<svg>an earlier run's drawing</svg>");
     }
 }
 
@@ -140,11 +141,13 @@ TEST_F(TreeDrawings, DrawsUnderAPrefixTheScriptCannotCarry) {
         settings.outputPrefix = prefix;
         EXPECT_TRUE(writeTreeDrawings(tree, r, changes, labels, support, settings,
                                       {inner.path().string(), ""}, files, console, errors));
-        EXPECT_NE(readFile("calls.txt").find("ttag &tree_drawing_tmp.svg "), std::string::npos);
+        const std::string calls = readFile("calls.txt");
+        const std::size_t named = calls.find("ttag &tree_drawing.");
+        ASSERT_NE(named, std::string::npos);
+        EXPECT_EQ(calls.substr(named + 25, 5), ".svg ");
         EXPECT_EQ(readFile(prefix + "_offset_tree.svg"), "<svg><g/></svg>\n");
         EXPECT_EQ(readFile(prefix), "a file of the user's");
-        EXPECT_NE(std::find(files.paths.begin(), files.paths.end(), prefix + "_offset_tree.svg"),
-                  files.paths.end());
+        EXPECT_EQ(files.resultNames(), std::vector<std::string>{prefix + "_offset_tree.svg"});
         std::vector<std::string> names;
         for (const auto& entry : fs::directory_iterator(inner.path())) {
             names.push_back(entry.path().filename().string());
@@ -153,6 +156,7 @@ TEST_F(TreeDrawings, DrawsUnderAPrefixTheScriptCannotCarry) {
         std::sort(names.begin(), names.end());
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(names, expected);
+        files.commit();
     }
 }
 
