@@ -1,6 +1,6 @@
-// What the results page reads: the tables of a finished run, the same ones the other result
-// files are written from (the disparity, with -d, is the reconstruction's disparity table). The page computes
-// nothing of its own but principal components.
+// What the results page and the table of changes read: the tables of a finished run, the same ones
+// the other result files are written from (the disparity, with -d, is the reconstruction's
+// disparity table). The page computes nothing of its own but principal components.
 #pragma once
 
 #include "data/dataset.h"
@@ -8,12 +8,15 @@
 #include "data/tree.h"
 #include "results/reconstruction.h"
 #include "results/tree_tags.h"
+#include "stages/sampling_summary.h"
 #include "timing/branch_changes.h"
 
 #include <string>
 #include <vector>
 
 namespace vorlan {
+
+inline const std::vector<SpeciesSampling> kSamplingNotKnown{};
 
 struct ReportInput {
     const RunSettings& settings;
@@ -25,6 +28,9 @@ struct ReportInput {
     const BranchSupport& support;
     double stepPenalty = 0.0;
     int stageCount = 0; // K
+    // Per species, as read: specimens, age range, real specimens per stage, whether resampling
+    // ever varies them.
+    const std::vector<SpeciesSampling>& sampling = kSamplingNotKnown;
 };
 
 } // namespace vorlan

@@ -1,5 +1,6 @@
 #include "stages/sampling_summary.h"
 
+#include "core/text_format.h"
 #include "stages/stage_division.h"
 
 #include <cstddef>
@@ -27,7 +28,11 @@ std::vector<SpeciesSampling> summariseSampling(const Dataset& asRead, const Stag
         sampling.youngest = species.minAge;
         sampling.oldest = species.maxAge;
         sampling.realPerStage.assign(static_cast<std::size_t>(model.stageCount), 0);
+        sampling.neverResampled = true;
         for (const int index : species.specimenIndex) {
+            if (index != species.minAgeSpecimen && index != species.maxAgeSpecimen) {
+                sampling.neverResampled = false;
+            }
             const double age = asRead.specimens[static_cast<std::size_t>(index)].age;
             const int stage = index == species.maxAgeSpecimen ? lastStage : stageOfAge(model, s, age);
             if (stage >= 0) {
@@ -37,6 +42,42 @@ std::vector<SpeciesSampling> summariseSampling(const Dataset& asRead, const Stag
         summary.push_back(std::move(sampling));
     }
     return summary;
+}
+
+namespace {
+
+std::string stageList(const std::vector<int>& stages) {
+    std::string list;
+    for (const int stage : stages) {
+        list += formatText("%s%i", list.empty() ? "" : " ", stage);
+    }
+    return list;
+}
+
+} // namespace
+
+std::vector<std::string> samplingWarnings(const std::vector<SpeciesSampling>& summary) {
+    std::vector<std::string> warnings;
+    for (const SpeciesSampling& species : summary) {
+        const char* name = species.name.c_str();
+        if (species.sharesOneAge()) {
+            warnings.push_back(
+                formatText("%s: every specimen has the age %g, so its ontogeny cannot be divided into stages",
+                           name, species.youngest));
+            continue;
+        }
+        if (species.specimenCount < kFewestSoundSpecimens) {
+            warnings.push_back(formatText("%s: %i specimens, fewer than the %i stages", name,
+                                          species.specimenCount, kAnalysisStageCount));
+        }
+        const std::vector<int> interpolated = species.interpolatedOnlyStages();
+        if (!interpolated.empty()) {
+            warnings.push_back(formatText("%s: no real specimen in stage%s %s, filled by interpolation only",
+                                          name, interpolated.size() > 1 ? "s" : "",
+                                          stageList(interpolated).c_str()));
+        }
+    }
+    return warnings;
 }
 
 } // namespace vorlan

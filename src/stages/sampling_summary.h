@@ -19,6 +19,9 @@ struct SpeciesSampling {
     double youngest = 0.0;
     double oldest = 0.0;
     std::vector<int> realPerStage; // real specimens in each analysis stage
+    // Every specimen is the youngest or the oldest: resampling, which always keeps those two,
+    // never leaves one out.
+    bool neverResampled = false;
 
     bool sharesOneAge() const { return youngest == oldest; }
     // Stages that only interpolated configurations fill.
@@ -29,5 +32,10 @@ struct SpeciesSampling {
 // ranges; `model` is divided into the analysis stages. A specimen goes to the stage a run gives
 // it: the oldest of its species to the last stage, any other by its age.
 std::vector<SpeciesSampling> summariseSampling(const Dataset& asRead, const StageModel& model);
+
+// What a reader should know before trusting a species' ontogeny, one line per finding, each
+// beginning with the species' name: all specimens of one age, fewer specimens than stages, stages
+// that only interpolation fills.
+std::vector<std::string> samplingWarnings(const std::vector<SpeciesSampling>& summary);
 
 } // namespace vorlan
