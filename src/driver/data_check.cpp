@@ -59,24 +59,8 @@ void printSamplingTable(std::ostream& out, const std::vector<SpeciesSampling>& s
 
 void printWarnings(std::ostream& out, const std::vector<SpeciesSampling>& summary) {
     std::string warnings;
-    for (const SpeciesSampling& species : summary) {
-        const char* name = species.name.c_str();
-        if (species.sharesOneAge()) {
-            warnings +=
-                formatText("\n  %s: every specimen has the age %g, so its ontogeny cannot be divided into "
-                           "stages",
-                           name, species.youngest);
-            continue;
-        }
-        if (species.specimenCount < kFewestSoundSpecimens) {
-            warnings += formatText("\n  %s: %i specimens, fewer than the %i stages", name,
-                                   species.specimenCount, kAnalysisStageCount);
-        }
-        const std::vector<int> interpolated = species.interpolatedOnlyStages();
-        if (!interpolated.empty()) {
-            warnings += formatText("\n  %s: no real specimen in stage%s %s, filled by interpolation only",
-                                   name, interpolated.size() > 1 ? "s" : "", stageList(interpolated).c_str());
-        }
+    for (const std::string& warning : samplingWarnings(summary)) {
+        warnings += "\n  " + warning;
     }
     printText(out, "\n\nWarnings:%s", warnings.empty() ? " none" : warnings.c_str());
 }

@@ -14,6 +14,8 @@
 #include "driver/prepared_data_exports.h"
 #include "driver/run_outputs.h"
 #include "driver/run_report.h"
+#include "report/changes_summary.h"
+#include "report/changes_table.h"
 #include "report/report_page.h"
 #include "results/tree_tags.h"
 #include "stages/ontogeny_preparation.h"
@@ -67,18 +69,31 @@ bool everySpeciesSpansAnAgeRange(const Dataset& data) {
                        [](const Species& species) { return species.minAge < species.maxAge; });
 }
 
+// The species and specimen records without their shapes: what the sampling summary reads of the
+// data as read, kept through the interpolation at little cost.
+Dataset recordsAsRead(const Dataset& data) {
+    Dataset records;
+    records.specimensRead = data.specimensRead;
+    records.configurationCount = data.configurationCount;
+    records.specimens = data.specimens;
+    records.species = data.species;
+    return records;
+}
+
 // Interpolation and the 8 analysis stages; with -g the gapped data sets are written from the
 // specimens as they stand then. The replicates start on the backup before the interpolation,
 // unless the gapped data sets must draw from the generator first.
 void prepareStages(Run& run, std::ostream& out, std::ostream* progress,
                    std::unique_ptr<BackgroundResampling>& resampling) {
     run.backup = backUpDataSet(run.data, run.settings.resampling);
+    const Dataset asRead = recordsAsRead(run.data);
     if (run.settings.resampling && !run.settings.gappedExport && everySpeciesSpansAnAgeRange(run.data)) {
         resampling = startResampling(run, progress);
     }
     interpolateRecords(run.data, run.stages, run.settings);
     printText(out, "\nPre-processing...");
     divideIntoAnalysisStages(run.data, run.stages);
+    run.sampling = summariseSampling(asRead, run.stages);
     out.flush();
     if (run.settings.gappedExport) {
         writeGappedDataSetFiles(run.data, run.settings.gappingFactor, run.random, run.files);
@@ -163,25 +178,48 @@ void endRun(Run& run, std::ostream& out) {
     out.flush();
 }
 
-// The results page reads every table of the run, so it is written last. A run that is going to
-// end as a failure, or that has no shapes and ages from TNT, has nothing for it to show.
-void writeResultsPage(Run& run) {
-    const AncestralReconstruction& reconstruction = run.reconstruction;
-    if (run.stepFailed || !reconstruction.trajectoriesWritten) {
+ReportInput reportInputOf(const Run& run) {
+    return ReportInput{.settings = run.settings,
+                       .data = run.data,
+                       .tree = run.tree,
+                       .reconstruction = run.reconstruction,
+                       .branchChange = run.timing.branchChange,
+                       .nodeLabels = run.nodeLabels,
+                       .support = run.support,
+                       .stepPenalty = run.timing.stepPenalty,
+                       .stageCount = run.stages.stageCount,
+                       .sampling = run.sampling};
+}
+
+std::string resultsPagePath(const Run& run) {
+    return run.settings.outputPrefix + "_report.html";
+}
+
+std::string changesTablePath(const Run& run) {
+    return run.settings.outputPrefix + "_branches.csv";
+}
+
+// The results page and the table of changes read every table of the run, so they are written
+// last. A run that is going to end as a failure, or that has no shapes and ages from TNT, has
+// nothing for them to show.
+void writeResultsPageAndTable(Run& run) {
+    if (run.stepFailed || !run.reconstruction.trajectoriesWritten) {
         return;
     }
-    const ReportInput input{.settings = run.settings,
-                            .data = run.data,
-                            .tree = run.tree,
-                            .reconstruction = reconstruction,
-                            .branchChange = run.timing.branchChange,
-                            .nodeLabels = run.nodeLabels,
-                            .support = run.support,
-                            .stepPenalty = run.timing.stepPenalty,
-                            .stageCount = run.stages.stageCount};
-    ResultFile page(run.files, run.settings.outputPrefix + "_report.html");
+    const ReportInput input = reportInputOf(run);
+    ResultFile page(run.files, resultsPagePath(run));
     writeReportPage(page.stream(), input);
+    ResultFile table(run.files, changesTablePath(run));
+    writeChangesTable(table.stream(), input);
     page.commit();
+    table.commit();
+}
+
+// On a terminal, a complete run ends with its changes in a few lines and where to read more.
+void summariseOnTerminal(const Run& run, std::ostream* terminal) {
+    if (terminal != nullptr) {
+        writeChangesSummary(*terminal, reportInputOf(run), resultsPagePath(run), changesTablePath(run));
+    }
 }
 
 // The steps of the analysis, from reading the inputs to the committed results. The run stops
@@ -207,8 +245,9 @@ void analyse(Run& run, std::ostream& out, std::ostream& err, std::ostream* progr
     runSupportAnalyses(run, resampling.get(), out, progress);
     throwIfInterrupted();
     drawTrees(run, tnt, out, err);
-    writeResultsPage(run);
+    writeResultsPageAndTable(run);
     endRun(run, out);
+    summariseOnTerminal(run, progress);
 }
 
 // A run holds its folder's lock from before it writes its first file until its files are

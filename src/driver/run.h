@@ -9,6 +9,7 @@
 #include "results/reconstruction.h"
 #include "results/tree_tags.h"
 #include "stages/data_backup.h"
+#include "stages/sampling_summary.h"
 #include "stages/stage_model.h"
 #include "timing/timing_analysis.h"
 
@@ -27,6 +28,7 @@ struct Run {
     Tree tree;
     DataBackup backup; // the data as read, before the interpolation
     StageModel stages;
+    std::vector<SpeciesSampling> sampling; // each species' specimens as read over the analysis stages
     TimingAnalysis timing;
     std::vector<std::array<int, 6>> savedKindCount; // kindCount of the main analysis
     AncestralReconstruction reconstruction;

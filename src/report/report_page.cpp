@@ -1,11 +1,13 @@
 #include "report/report_page.h"
 
 #include "core/text_format.h"
+#include "report/branch_terms.h"
 #include "report/html_text.h"
 #include "report/report_nodes.h"
 #include "report/report_sections.h"
 #include "report/report_svg.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,6 +31,12 @@ th { background: #f3f3f3; }
 td.number { text-align: right; font-variant-numeric: tabular-nums; white-space: nowrap; }
 table.facts th { background: none; font-weight: normal; color: #555; white-space: nowrap; }
 td.kind { min-width: 12em; }
+td.ages { white-space: nowrap; }
+td.empty { color: #b00; }
+.peramorphic { color: #5b2c83; }
+.paedomorphic { color: #b35806; }
+.flag { color: #b00; font-weight: bold; margin-left: 2px; }
+p.flagged { color: #7a0000; }
 .scroll { overflow-x: auto; }
 figure { margin: 12px 0 20px; }
 figcaption, .note { color: #555; font-size: 0.92em; }
@@ -125,13 +133,98 @@ std::string supportCell(const ReportInput& input, int node, bool computed,
     return sideValues(input, node, table, format);
 }
 
-// Every branch, top to bottom as in the tree: its ends, the kind of change and its size.
+// The species at or below a node.
+std::vector<int> cladeSpecies(const Tree& tree, int node) {
+    std::vector<int> species;
+    std::vector<int> stack{node};
+    while (!stack.empty()) {
+        const int at = stack.back();
+        stack.pop_back();
+        if (tree.isTerminal(at)) {
+            species.push_back(at);
+            continue;
+        }
+        for (const int child : tree.children(at)) {
+            stack.push_back(child);
+        }
+    }
+    std::sort(species.begin(), species.end());
+    return species;
+}
+
+// The heterochrony term of each side that changed, marked peramorphic or paedomorphic.
+std::string termsCell(const std::array<int, 2>& change) {
+    std::string cell;
+    for (const int side : {kOnsetSide, kOffsetSide}) {
+        const int value = change[static_cast<std::size_t>(side)];
+        if (value == 0) {
+            continue;
+        }
+        cell += std::string(cell.empty() ? "" : ", ") + "<span class=\"" +
+                (isPeramorphic(side, value) ? "peramorphic" : "paedomorphic") + "\">" +
+                std::string(heterochronyTerm(side, value)) + "</span>";
+    }
+    return cell.empty() ? "\u2013" : cell;
+}
+
+// The ages over which the child's species were sampled: a species' own range and specimens; for an
+// internal node, the spread of its species' youngest and oldest ages. A change at the onset can
+// reflect no more than the youngest specimen collected.
+std::string agesCell(const ReportInput& input, int node) {
+    std::vector<const SpeciesSampling*> species;
+    for (const int leaf : cladeSpecies(input.tree, node)) {
+        if (static_cast<std::size_t>(leaf) < input.sampling.size()) {
+            species.push_back(&input.sampling[static_cast<std::size_t>(leaf)]);
+        }
+    }
+    if (species.empty()) {
+        return "\u2013";
+    }
+    if (input.tree.isTerminal(node)) {
+        const SpeciesSampling& one = *species.front();
+        return formatText("%g\u2013%g <span class=\"note\">(%i specimens)</span>", one.youngest, one.oldest,
+                          one.specimenCount);
+    }
+    double youngestLow = species.front()->youngest;
+    double youngestHigh = youngestLow;
+    double oldestLow = species.front()->oldest;
+    double oldestHigh = oldestLow;
+    for (const SpeciesSampling* one : species) {
+        youngestLow = std::min(youngestLow, one->youngest);
+        youngestHigh = std::max(youngestHigh, one->youngest);
+        oldestLow = std::min(oldestLow, one->oldest);
+        oldestHigh = std::max(oldestHigh, one->oldest);
+    }
+    const auto span = [](double low, double high) {
+        return low == high ? formatText("%g", low) : formatText("%g\u2013%g", low, high);
+    };
+    return "youngest " + span(youngestLow, youngestHigh) + ", oldest " + span(oldestLow, oldestHigh) +
+           formatText(" <span class=\"note\">(%zu species)</span>", species.size());
+}
+
+const char* const kTermsLegend =
+    "<p class=\"legend\"><span><b>Heterochrony</b> (Alberch, Gould, Oster &amp; Wake 1979):</span>"
+    "<span class=\"peramorphic\">predisplacement</span><span>onset earlier</span>"
+    "<span class=\"peramorphic\">hypermorphosis</span><span>offset later</span>"
+    "<span class=\"paedomorphic\">postdisplacement</span><span>onset later</span>"
+    "<span class=\"paedomorphic\">progenesis</span><span>offset earlier</span></p>\n"
+    "<p class=\"note\">Predisplacement and hypermorphosis are <span "
+    "class=\"peramorphic\">peramorphic</span>: "
+    "the descendant's ontogeny goes beyond its ancestor's. Postdisplacement and progenesis are "
+    "<span class=\"paedomorphic\">paedomorphic</span>: it stops short of it. Changes of rate "
+    "(acceleration, neoteny) are not coded: only the onset and the offset move.</p>\n";
+
+// Every branch, top to bottom as in the tree: its ends, the kind of change and its size, the terms,
+// the support (marked when it rests on a species that resampling never varies) and the ages sampled.
 void writeBranchTableSection(std::ostream& page, const ReportInput& input) {
     const BranchSupport& support = input.support;
+    const std::vector<bool> unresampled = neverResampledClades(input);
     page << "<section id=\"branches\">\n<h2>6. Branches</h2>\n"
             "<div class=\"scroll\"><table>\n<thead><tr><th>Parent</th><th>Child</th><th>Kind of change</th>"
             "<th>Onset change</th><th>Offset change</th><th>Label (onset|offset)</th>"
-            "<th>Decay (onset|offset)</th><th>Support (onset|offset)</th></tr></thead>\n<tbody>\n";
+            "<th>Decay (onset|offset)</th><th>Support (onset|offset)</th><th>Heterochrony</th>"
+            "<th>Ages sampled</th></tr></thead>\n<tbody>\n";
+    bool anyMarked = false;
     for (const int node : nodesTopToBottom(input.tree)) {
         if (node == input.tree.root()) {
             continue;
@@ -143,6 +236,8 @@ void writeBranchTableSection(std::ostream& page, const ReportInput& input) {
             return input.tree.isTerminal(of) ? "<i class=\"species\">" + name + "</i>" : name;
         };
         const std::string label = n < input.nodeLabels.size() ? input.nodeLabels[n] : "";
+        const bool marked = support.resampling && unresampled[n];
+        anyMarked = anyMarked || marked;
         page << "<tr><td>" << nameCell(input.tree.parent[n]) << "</td><td>" << nameCell(node)
              << "</td><td class=\"kind\">" << changeKind(input.branchChange[n])
              << "</td><td class=\"number\">" << signedStages(change[0]) << "</td><td class=\"number\">"
@@ -151,16 +246,74 @@ void writeBranchTableSection(std::ostream& page, const ReportInput& input) {
              << supportCell(input, node, support.decay, support.decayValue, "%.1f")
              << "</td><td class=\"number\">"
              << supportCell(input, node, support.resampling, support.supportPercent, "%.0f%%")
-             << "</td></tr>\n";
+             << (marked ? "<span class=\"flag\">" + std::string(kNeverResampledMark) + "</span>" : "")
+             << "</td><td>" << termsCell(input.branchChange[n]) << "</td><td class=\"ages\">"
+             << agesCell(input, node) << "</td></tr>\n";
     }
-    page << "</tbody>\n</table></div>\n"
-            "<p class=\"note\">Changes in aligned stages: how far the child's ontogeny starts or ends from "
-            "its "
-            "parent's on the common axis (negative: earlier). The label gives the same changes as shares of "
-            "the "
-            "parent's ontogeny, as on the tree drawings. Decay values and resampling support are given for "
-            "the "
-            "sides of a branch that changed.</p>\n</section>\n";
+    page << "</tbody>\n</table></div>\n" << kTermsLegend;
+    if (anyMarked) {
+        page << "<p class=\"note flagged\">" << escapeHtml(neverResampledNote(input)) << "</p>\n";
+    }
+    page << "<p class=\"note\">Changes in aligned stages: how far the child's ontogeny starts or ends from "
+            "its parent's on the common axis (negative: earlier). The label gives the same changes as "
+            "shares of the parent's ontogeny, as on the tree drawings. Decay values and resampling support "
+            "are given for the sides of a branch that changed. The ages sampled are those of the data "
+            "file. The same table, for R or Python: <code>"
+         << escapeHtml(input.settings.outputPrefix + "_branches.csv") << "</code>.</p>\n</section>\n";
+}
+
+// How each species was sampled, and what --check warns about it.
+void writeDataSection(std::ostream& page, const ReportInput& input, int number) {
+    page << "<section id=\"data\">\n<h2>" << number << ". Data</h2>\n";
+    if (input.sampling.empty()) {
+        page << "<p class=\"note\">Not known for this run.</p>\n</section>\n";
+        return;
+    }
+    const int stageCount = static_cast<int>(input.sampling.front().realPerStage.size());
+    page << "<div class=\"scroll\"><table>\n<thead><tr><th>Species</th><th>Specimens</th><th>Youngest</th>"
+            "<th>Oldest</th>";
+    for (int k = 0; k < stageCount; ++k) {
+        page << "<th class=\"number\">" << k << "</th>";
+    }
+    page << "<th>Stages filled by interpolation only</th></tr></thead>\n<tbody>\n";
+    for (const SpeciesSampling& species : input.sampling) {
+        std::string interpolated;
+        for (const int k : species.interpolatedOnlyStages()) {
+            interpolated += formatText("%s%i", interpolated.empty() ? "" : " ", k);
+        }
+        page << "<tr><td><i class=\"species\">" << escapeHtml(species.name) << "</i>"
+             << (species.neverResampled
+                     ? "<span class=\"flag\">" + std::string(kNeverResampledMark) + "</span>"
+                     : "")
+             << "</td><td class=\"number\">" << species.specimenCount << "</td><td class=\"number\">"
+             << formatText("%g", species.youngest) << "</td><td class=\"number\">"
+             << formatText("%g", species.oldest) << "</td>";
+        for (const int count : species.realPerStage) {
+            page << "<td class=\"number" << (count == 0 ? " empty" : "") << "\">" << count << "</td>";
+        }
+        page << "<td>" << (interpolated.empty() ? "\u2013" : interpolated) << "</td></tr>\n";
+    }
+    page << "</tbody>\n</table></div>\n<p class=\"note\">Real specimens in each of the " << stageCount
+         << " stages of every species' own age range, ages as in the data file. "
+            "Stages without a real specimen are filled by interpolation between the neighbouring ones.";
+    if (!neverResampledSpecies(input).empty()) {
+        page << " " << kNeverResampledMark
+             << " Known from a youngest and an oldest specimen only: resampling never varies it.";
+    }
+    page << "</p>\n";
+    const std::vector<std::string> warnings = samplingWarnings(input.sampling);
+    page << "<h3>Warnings</h3>\n";
+    if (warnings.empty()) {
+        page << "<p>None: every species has at least " << kFewestSoundSpecimens
+             << " specimens and a real specimen in every stage.</p>\n";
+    } else {
+        page << "<ul class=\"warnings\">\n";
+        for (const std::string& warning : warnings) {
+            page << "<li>" << escapeHtml(warning) << "</li>\n";
+        }
+        page << "</ul>\n";
+    }
+    page << "</section>\n";
 }
 
 void writeContents(std::ostream& page, const ReportInput& input) {
@@ -171,6 +324,7 @@ void writeContents(std::ostream& page, const ReportInput& input) {
     if (disparityShown(input)) {
         entries.push_back({"disparity", "Disparity"});
     }
+    entries.push_back({"data", "Data"});
     page << "<nav>";
     int number = 1;
     for (const auto& [id, title] : entries) {
@@ -201,6 +355,7 @@ void writeReportPage(std::ostream& page, const ReportInput& input) {
     if (disparityShown(input)) {
         writeDisparitySection(page, input);
     }
+    writeDataSection(page, input, disparityShown(input) ? 8 : 7);
     page << "</body>\n</html>\n";
 }
 

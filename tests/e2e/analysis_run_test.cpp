@@ -96,9 +96,9 @@ TEST_F(AnalysisRun, WritesEveryResultAndCleansUp) {
                    "\nRunning the analysis...", "\nDONE!!!"});
     EXPECT_EQ(result.output.substr(result.output.size() - 8), "\nDONE!!!");
 
-    EXPECT_EQ(work_.entries(),
-              (std::vector<std::string>{"run_aln.tnt", "run_info.txt", "run_offset_tree.svg",
-                                        "run_report.html", "run_traj.svg", "run_trajectories.tps"}));
+    EXPECT_EQ(work_.entries(), (std::vector<std::string>{"run_aln.tnt", "run_branches.csv", "run_info.txt",
+                                                         "run_offset_tree.svg", "run_report.html",
+                                                         "run_traj.svg", "run_trajectories.tps"}));
     for (const char* name : kWorkingFiles) {
         EXPECT_FALSE(exists(name)) << name;
     }
@@ -206,9 +206,9 @@ TEST_F(AnalysisRun, WritesTheResultsUnderAPrefixWithABlankOrSemicolon) {
         ASSERT_EQ(result.exitStatus, 0) << result.output << result.errorText;
 
         const fs::path folder = work.path() / c.folder;
-        std::vector<std::string> expected = {"_aln.tnt",         "_info.txt",    "_offset_tree.svg",
-                                             "_onset_tree.svg",  "_report.html", "_traj.svg",
-                                             "_trajectories.tps"};
+        std::vector<std::string> expected = {"_aln.tnt",         "_branches.csv",    "_info.txt",
+                                             "_offset_tree.svg", "_onset_tree.svg",  "_report.html",
+                                             "_traj.svg",        "_trajectories.tps"};
         for (std::string& name : expected) {
             name = c.prefix + name;
         }

@@ -86,9 +86,10 @@ TEST(ExportsRun, DisparityPairAndGappedDataSetsOnTheExample) {
     expectChangeReports(result.output);
     EXPECT_EQ(result.output.substr(result.output.size() - 8), "\nDONE!!!");
 
-    std::vector<std::string> expected = {
-        "class_cons.out", "consense.tps",        "cova_cons.out",   "run_aln.tnt",  "run_disparity.out",
-        "run_info.txt",   "run_offset_tree.svg", "run_report.html", "run_traj.svg", "run_trajectories.tps"};
+    std::vector<std::string> expected = {"class_cons.out", "consense.tps",        "cova_cons.out",
+                                         "run_aln.tnt",    "run_branches.csv",    "run_disparity.out",
+                                         "run_info.txt",   "run_offset_tree.svg", "run_report.html",
+                                         "run_traj.svg",   "run_trajectories.tps"};
     for (int k = 0; k < 100; ++k) {
         expected.push_back("5_" + std::to_string(k) + "_ONEsps_gapped_frag.tps");
     }

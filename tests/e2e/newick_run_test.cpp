@@ -35,7 +35,8 @@ TEST(NewickRun, GivesTheResultsOfTheTreadTree) {
 
     const std::vector<std::string> files = newickRun.entries();
     EXPECT_EQ(files, treadRun.entries());
-    EXPECT_EQ(files.size(), 8u); // the onset tree drawing too, with -m, the disparity table and the page
+    EXPECT_EQ(files.size(),
+              9u); // the onset tree drawing too, with -m, the disparity table, the page and the table
     for (const std::string& name : files) {
         SCOPED_TRACE(name);
         std::string newickText = readFile(newickRun.path() / name);

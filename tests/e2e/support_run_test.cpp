@@ -42,9 +42,10 @@ TEST(SupportRun, ResultFilesDoNotDependOnTheNumberOfThreads) {
     EXPECT_EQ(parallel.errorText, "");
 
     ASSERT_EQ(one.entries(), three.entries());
-    EXPECT_EQ(one.entries(), (std::vector<std::string>{"run_aln.tnt", "run_info.txt", "run_offset_tree.svg",
-                                                       "run_onset_tree.svg", "run_report.html",
-                                                       "run_traj.svg", "run_trajectories.tps"}));
+    EXPECT_EQ(one.entries(),
+              (std::vector<std::string>{"run_aln.tnt", "run_branches.csv", "run_info.txt",
+                                        "run_offset_tree.svg", "run_onset_tree.svg", "run_report.html",
+                                        "run_traj.svg", "run_trajectories.tps"}));
     for (const std::string& name : one.entries()) {
         SCOPED_TRACE(name);
         EXPECT_EQ(readFile(one.path() / name), readFile(three.path() / name));

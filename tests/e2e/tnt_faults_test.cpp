@@ -134,7 +134,7 @@ TEST_F(FaultyTnt, EveryRunEndsWithTheCleanResultsOrWithAMessageAndNoFiles) {
     const ProgramResult cleanRun = run(clean.path(), {"none", "none", 0}, arguments);
     ASSERT_EQ(cleanRun.exitStatus, 0) << cleanRun.output << cleanRun.errorText;
     const std::map<std::string, std::string> cleanFiles = filesIn(clean.path());
-    ASSERT_EQ(cleanFiles.size(), 7u);
+    ASSERT_EQ(cleanFiles.size(), 8u);
 
     int failed = 0;
     for (const Fault& fault : allFaults()) {

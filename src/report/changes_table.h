@@ -1,0 +1,21 @@
+// The table of changes (PREFIX_branches.csv): one row per branch, in the order of the page's
+// branch table, with its change in timing, the heterochrony terms, its support and whether that
+// support rests on a species that resampling never varies. Comma-separated values as RFC 4180
+// defines them, numbers in the "C" locale, so that R's read.csv and Python's csv read it as it is.
+#pragma once
+
+#include "report/report_input.h"
+
+#include <ostream>
+#include <string>
+#include <string_view>
+
+namespace vorlan {
+
+void writeChangesTable(std::ostream& csv, const ReportInput& input);
+
+// `text` as one field: in double quotes, with each quote doubled, when it holds a comma, a quote
+// or a line break; as it is otherwise.
+std::string csvField(std::string_view text);
+
+} // namespace vorlan

@@ -1,0 +1,153 @@
+#include "report/changes_table.h"
+
+#include "results/writer_fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace vorlan;
+using namespace vorlan::testing;
+
+using Records = std::vector<std::vector<std::string>>;
+
+// Reads RFC 4180 text strictly: every record ends with CR LF; a quoted field may hold commas,
+// line breaks and doubled quotes; an unquoted one holds none of these.
+Records parseCsv(const std::string& text) {
+    Records records;
+    std::vector<std::string> record;
+    std::string field;
+    std::size_t i = 0;
+    const auto endOfField = [&](std::size_t at) {
+        record.push_back(field);
+        field.clear();
+        if (text.compare(at, 2, "\r\n") == 0) {
+            records.push_back(record);
+            record.clear();
+            return at + 2;
+        }
+        if (at < text.size() && text[at] == ',') {
+            return at + 1;
+        }
+        ADD_FAILURE() << "field not ended by a comma or CR LF at " << at;
+        return text.size();
+    };
+    while (i < text.size()) {
+        if (text[i] == '"') {
+            for (++i; i < text.size(); ++i) {
+                if (text[i] == '"') {
+                    if (i + 1 < text.size() && text[i + 1] == '"') {
+                        field += '"';
+                        ++i;
+                    } else {
+                        break;
+                    }
+                } else {
+                    field += text[i];
+                }
+            }
+            i = endOfField(i + 1);
+        } else {
+            const std::size_t end = text.find_first_of(",\r\n\"", i);
+            field = text.substr(i, end - i);
+            i = endOfField(end == std::string::npos ? text.size() : end);
+        }
+    }
+    EXPECT_TRUE(record.empty() && field.empty()) << "text after the last CR LF";
+    return records;
+}
+
+// The page's four-species fixture "(A ((B C) D))": node 6 (TNT's 5) starts a stage before its parent,
+// B ends a stage after node 6. C is known from its youngest and oldest specimens only. B's name
+// holds a comma and quotes.
+class ChangesTable : public ::testing::Test {
+  protected:
+    ChangesTable()
+        : data_(datasetOfSpecies({"Alpha", "B, \"beta\"", "Gamma", "Delta"}, 3, 2)), tree_(fourSpeciesTree()),
+          reconstruction_(emptyReconstruction(7, 6, 3)), branchChange_(7, {0, 0}), sampling_(4) {
+        reconstruction_.nodeToTnt = fourSpeciesNodeToTnt();
+        reconstruction_.onsetPosition = {1, 0, 0, 1, 1, 1, 0};
+        reconstruction_.offsetPosition = {5, 6, 5, 5, 5, 5, 5};
+        branchChange_[6] = {-1, 0};
+        branchChange_[1] = {0, 1};
+        labels_ = {"", "0%|25%", "", "", "4_", "", "-25%|0%"};
+        for (std::size_t s = 0; s < 4; ++s) {
+            sampling_[s].name = data_.species[s].name;
+        }
+        sampling_[2].neverResampled = true;
+    }
+
+    Records table(const BranchSupport& support) const {
+        const ReportInput input{.settings = settings_,
+                                .data = data_,
+                                .tree = tree_,
+                                .reconstruction = reconstruction_,
+                                .branchChange = branchChange_,
+                                .nodeLabels = labels_,
+                                .support = support,
+                                .sampling = sampling_};
+        std::ostringstream out;
+        writeChangesTable(out, input);
+        return parseCsv(out.str());
+    }
+
+    RunSettings settings_;
+    Dataset data_;
+    Tree tree_;
+    AncestralReconstruction reconstruction_;
+    BranchChanges branchChange_;
+    std::vector<std::string> labels_;
+    std::vector<SpeciesSampling> sampling_;
+};
+
+TEST_F(ChangesTable, HoldsEveryBranchInThePagesOrderWithItsChangeTermsSupportAndFlag) {
+    BranchSupport support;
+    support.decay = true;
+    support.resampling = true;
+    support.decayValue.assign(7, {0.0, 0.0});
+    support.supportPercent.assign(7, {0.0, 0.0});
+    support.decayValue[6] = {1.4, 0.0};
+    support.supportPercent[6] = {85.0, 0.0};
+    support.decayValue[1] = {0.0, -1.0};
+    support.supportPercent[1] = {0.0, 100.0 / 3.0};
+    const Records expected = {
+        {"parent", "child", "child_is_species", "onset_change", "offset_change", "onset_label", "offset_label",
+         "kind", "onset_term", "offset_term", "onset_decay", "offset_decay", "onset_support", "offset_support",
+         "never_resampled"},
+        {"IntNod4", "Alpha", "TRUE", "0", "0", "0", "0", "no change", "", "", "", "", "", "", "FALSE"},
+        {"IntNod6", "Delta", "TRUE", "0", "0", "0", "0", "no change", "", "", "", "", "", "", "FALSE"},
+        {"IntNod4", "IntNod6", "FALSE", "0", "0", "0", "0", "no change", "", "", "", "", "", "", "TRUE"},
+        {"IntNod5", "B, \"beta\"", "TRUE", "0", "1", "0", "25", "offset later", "", "hypermorphosis", "", "-1.0",
+         "", "33.3", "FALSE"},
+        {"IntNod6", "IntNod5", "FALSE", "-1", "0", "-25", "0", "onset earlier", "predisplacement", "", "1.4", "",
+         "85.0", "", "TRUE"},
+        {"IntNod5", "Gamma", "TRUE", "0", "0", "0", "0", "no change", "", "", "", "", "", "", "TRUE"},
+    };
+    EXPECT_EQ(table(support), expected);
+}
+
+// Without -y and -r their four columns stay empty; the flag does not depend on them.
+TEST_F(ChangesTable, LeavesSupportEmptyWhenNotComputed) {
+    const Records records = table(BranchSupport{});
+    ASSERT_EQ(records.size(), 7u);
+    for (std::size_t row = 1; row < records.size(); ++row) {
+        ASSERT_EQ(records[row].size(), 15u);
+        for (std::size_t column = 10; column < 14; ++column) {
+            EXPECT_EQ(records[row][column], "") << row << " " << column;
+        }
+    }
+    EXPECT_EQ(records[5][14], "TRUE");
+}
+
+TEST(CsvField, QuotesOnlyWhatNeedsIt) {
+    EXPECT_EQ(csvField("Balaena mysticetus"), "Balaena mysticetus");
+    EXPECT_EQ(csvField("a,b"), "\"a,b\"");
+    EXPECT_EQ(csvField("say \"hi\""), "\"say \"\"hi\"\"\"");
+    EXPECT_EQ(csvField("two\nlines"), "\"two\nlines\"");
+}
+
+} // namespace
