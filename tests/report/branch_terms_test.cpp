@@ -20,9 +20,12 @@ TEST(HeterochronyTerms, NameEachSideByItsDirection) {
         bool peramorphic;
     };
     const Case cases[] = {
-        {kOnsetSide, -2, "predisplacement", true}, {kOnsetSide, 1, "postdisplacement", false},
-        {kOffsetSide, 3, "hypermorphosis", true},  {kOffsetSide, -1, "progenesis", false},
-        {kOnsetSide, 0, "", false},                {kOffsetSide, 0, "", false},
+        {kOnsetSide, -2, "predisplacement", true},
+        {kOnsetSide, 1, "postdisplacement", false},
+        {kOffsetSide, 3, "hypermorphosis", true},
+        {kOffsetSide, -1, "progenesis", false},
+        {kOnsetSide, 0, "", false},
+        {kOffsetSide, 0, "", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.side) + " " + std::to_string(c.change));

@@ -115,16 +115,16 @@ TEST_F(ChangesTable, HoldsEveryBranchInThePagesOrderWithItsChangeTermsSupportAnd
     support.decayValue[1] = {0.0, -1.0};
     support.supportPercent[1] = {0.0, 100.0 / 3.0};
     const Records expected = {
-        {"parent", "child", "child_is_species", "onset_change", "offset_change", "onset_label", "offset_label",
-         "kind", "onset_term", "offset_term", "onset_decay", "offset_decay", "onset_support", "offset_support",
-         "never_resampled"},
+        {"parent", "child", "child_is_species", "onset_change", "offset_change", "onset_label",
+         "offset_label", "kind", "onset_term", "offset_term", "onset_decay", "offset_decay", "onset_support",
+         "offset_support", "never_resampled"},
         {"IntNod4", "Alpha", "TRUE", "0", "0", "0", "0", "no change", "", "", "", "", "", "", "FALSE"},
         {"IntNod6", "Delta", "TRUE", "0", "0", "0", "0", "no change", "", "", "", "", "", "", "FALSE"},
         {"IntNod4", "IntNod6", "FALSE", "0", "0", "0", "0", "no change", "", "", "", "", "", "", "TRUE"},
-        {"IntNod5", "B, \"beta\"", "TRUE", "0", "1", "0", "25", "offset later", "", "hypermorphosis", "", "-1.0",
-         "", "33.3", "FALSE"},
-        {"IntNod6", "IntNod5", "FALSE", "-1", "0", "-25", "0", "onset earlier", "predisplacement", "", "1.4", "",
-         "85.0", "", "TRUE"},
+        {"IntNod5", "B, \"beta\"", "TRUE", "0", "1", "0", "25", "offset later", "", "hypermorphosis", "",
+         "-1.0", "", "33.3", "FALSE"},
+        {"IntNod6", "IntNod5", "FALSE", "-1", "0", "-25", "0", "onset earlier", "predisplacement", "", "1.4",
+         "", "85.0", "", "TRUE"},
         {"IntNod5", "Gamma", "TRUE", "0", "0", "0", "0", "no change", "", "", "", "", "", "", "TRUE"},
     };
     EXPECT_EQ(table(support), expected);
