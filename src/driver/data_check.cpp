@@ -4,11 +4,13 @@
 #include "core/text_format.h"
 #include "driver/input_files.h"
 #include "driver/output_prefix.h"
+#include "driver/run_refusals.h"
 #include "stages/ontogeny_preparation.h"
 #include "stages/sampling_summary.h"
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vorlan {
@@ -19,6 +21,7 @@ namespace {
 struct Problems {
     std::string tree;
     std::string stages;
+    std::vector<std::string> later; // what the analysis or the writing of its files would refuse
 };
 
 std::string stageList(const std::vector<int>& stages) {
@@ -97,6 +100,13 @@ int checkInputs(const RunSettings& settings, std::ostream& out, std::ostream& er
         named.outputPrefix = defaultOutputPrefix(named.inputPath);
         noteEmptyOutputPrefix(named, err);
     }
+    if (problems.stages.empty()) {
+        StageModel analysisStages = stages;
+        problems.later = analysisRefusals(data, analysisStages, named);
+    }
+    for (std::string& problem : outputRefusals(named)) {
+        problems.later.push_back(std::move(problem));
+    }
 
     printDataLine(out, settings, asRead.data);
     const std::vector<SpeciesSampling> summary = summariseSampling(asRead.data, stages);
@@ -106,7 +116,10 @@ int checkInputs(const RunSettings& settings, std::ostream& out, std::ostream& er
     if (!problems.stages.empty()) {
         out << "\n" << problems.stages;
     }
-    const bool runCanGoOn = problems.tree.empty() && problems.stages.empty();
+    for (const std::string& problem : problems.later) {
+        out << "\n" << problem;
+    }
+    const bool runCanGoOn = problems.tree.empty() && problems.stages.empty() && problems.later.empty();
     out << (runCanGoOn ? "\n\nA run can go on with these data and this tree."
                        : "\n\nA run would stop: see the problems above.");
     out.flush();

@@ -1,6 +1,7 @@
 // The check of a run's inputs (--check): reads and prepares the data as a run would, prints how
-// every species' ontogeny is sampled over the analysis stages and how the tree matches the data.
-// It writes no file and starts no tnt.
+// every species' ontogeny is sampled over the analysis stages and how the tree matches the data,
+// and names every value or file that a run would refuse later on. It writes no file and starts no
+// tnt.
 #pragma once
 
 #include "data/settings.h"

@@ -83,7 +83,7 @@ Dataset recordsAsRead(const Dataset& data) {
 // Interpolation and the 8 analysis stages; with -g the gapped data sets are written from the
 // specimens as they stand then. The replicates start on the backup before the interpolation,
 // unless the gapped data sets must draw from the generator first.
-void prepareStages(Run& run, std::ostream& out, std::ostream* progress,
+void prepareStages(Run& run, std::ostream& out, std::ostream& err, std::ostream* progress,
                    std::unique_ptr<BackgroundResampling>& resampling) {
     run.backup = backUpDataSet(run.data, run.settings.resampling);
     const Dataset asRead = recordsAsRead(run.data);
@@ -96,7 +96,7 @@ void prepareStages(Run& run, std::ostream& out, std::ostream* progress,
     run.sampling = summariseSampling(asRead, run.stages);
     out.flush();
     if (run.settings.gappedExport) {
-        writeGappedDataSetFiles(run.data, run.settings.gappingFactor, run.random, run.files);
+        writeGappedDataSetFiles(run.data, run.settings.gappingFactor, run.random, run.files, err);
     }
     if (run.settings.resampling && resampling == nullptr) {
         resampling = startResampling(run, progress);
@@ -230,7 +230,7 @@ void analyse(Run& run, std::ostream& out, std::ostream& err, std::ostream* progr
     run.tree = readInputTree(run.settings, run.data, err);
     throwIfInterrupted();
     std::unique_ptr<BackgroundResampling> resampling;
-    prepareStages(run, out, progress, resampling);
+    prepareStages(run, out, err, progress, resampling);
     setOutputPrefix(run.settings, err);
     printRunReport(out, run.settings, run.data, run.stages.stageCount);
     computeOntogenies(run);

@@ -1,8 +1,10 @@
 #include "results/disparity_table.h"
 
+#include "core/errors.h"
 #include "core/text_format.h"
 #include "stages/configuration_distance.h"
 
+#include <cmath>
 #include <cstddef>
 
 namespace vorlan {
@@ -87,6 +89,17 @@ void setRelativePositions(std::vector<StageDisparity>& stages) {
     }
 }
 
+void requireFiniteDisparity(const std::vector<StageDisparity>& stages) {
+    for (std::size_t k = 0; k < stages.size(); ++k) {
+        if (!std::isfinite(stages[k].disparity)) {
+            throw RunError(
+                formatText("\nError! The disparity at aligned stage %i is not a finite number: the "
+                           "coordinates are too large for the distances between shapes",
+                           static_cast<int>(k)));
+        }
+    }
+}
+
 } // namespace
 
 ConfigurationTable stageConsensus(const ConfigurationTable& speciesStages, int speciesCount,
@@ -120,6 +133,7 @@ std::vector<StageDisparity> measureDisparity(const ConfigurationTable& speciesSt
             stages.push_back(pairsAtStage(speciesStages, speciesCount, alignedStageCount, k, dimensionCount));
         }
     }
+    requireFiniteDisparity(stages);
     setRelativePositions(stages);
     return stages;
 }

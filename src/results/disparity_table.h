@@ -24,7 +24,9 @@ struct StageDisparity {
 ConfigurationTable stageConsensus(const ConfigurationTable& speciesStages, int speciesCount,
                                   int alignedStageCount);
 
-// The disparity of every aligned stage in the given mode, with the stages' relative positions.
+// The disparity of every aligned stage in the given mode, with the stages' relative positions. A
+// disparity that is not a finite number (the squares of distances between shapes near 1e154 overflow)
+// is a RunError naming the stage.
 std::vector<StageDisparity> measureDisparity(const ConfigurationTable& speciesStages, int speciesCount,
                                              int alignedStageCount, int dimensionCount, DisparityMode mode);
 

@@ -1,5 +1,6 @@
 #include "stages/gapped_data_sets.h"
 
+#include "core/errors.h"
 #include "core/text_format.h"
 #include "data/tps_writer.h"
 
@@ -113,6 +114,27 @@ std::optional<GapSet> placeGaps(double minAge, double maxAge, double totalLength
         }
     }
     return std::nullopt;
+}
+
+// The draws 0, 1, ..., 99 in order place every gap at the first start free of the gaps before: if
+// any draws place six gaps, these do.
+bool gapsCanFit(double minAge, double maxAge, int gappingFactor) {
+    std::vector<int> everyStart(100);
+    for (std::size_t i = 0; i < everyStart.size(); ++i) {
+        everyStart[i] = static_cast<int>(i);
+    }
+    return placeGaps(minAge, maxAge, totalGapLength(minAge, maxAge, gappingFactor), everyStart).has_value();
+}
+
+void requireGapsFit(const Dataset& data, int gappingFactor) {
+    for (const Species& species : data.species) {
+        if (!gapsCanFit(species.minAge, species.maxAge, gappingFactor)) {
+            throw RunError(
+                formatText("\nError. No gapped data set can be made: six gaps of factor %i do not fit "
+                           "in the age range of species %s",
+                           gappingFactor, species.name.c_str()));
+        }
+    }
 }
 
 bool writeGappedDataSet(std::ostream& out, const Dataset& data, int gappingFactor,

@@ -42,6 +42,15 @@ std::vector<int> drawGapPositions(RandomGenerator& random);
 std::optional<GapSet> placeGaps(double minAge, double maxAge, double totalLength,
                                 const std::vector<int>& draws);
 
+// Whether six gaps of the factor fit in the range at all, whatever the draws: some gapping factors
+// (1, and from about 96 up) leave no room for six gaps that do not overlap, and every data set is
+// then abandoned.
+bool gapsCanFit(double minAge, double maxAge, int gappingFactor);
+
+// A RunError naming the first species in which six gaps of the factor cannot fit: no gapped data
+// set can be made then.
+void requireGapsFit(const Dataset& data, int gappingFactor);
+
 // Writes one gapped data set species by species. When a species' gaps cannot be placed the data
 // set is abandoned: it keeps the species written before, and false is returned.
 bool writeGappedDataSet(std::ostream& out, const Dataset& data, int gappingFactor,

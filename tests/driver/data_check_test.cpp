@@ -27,6 +27,17 @@ std::string speciesRecords(const std::string& name, const std::vector<int>& ages
     return records;
 }
 
+// The same with the x of every other specimen at +magnitude and the others' at -magnitude.
+std::string farApartRecords(const std::string& name, const std::vector<int>& ages, const char* magnitude) {
+    std::string records;
+    for (std::size_t i = 0; i < ages.size(); ++i) {
+        const std::string x = std::string(i % 2 == 0 ? "" : "-") + magnitude;
+        records += "LM=2\n" + x + " 1\n2 " + x + "\nID=" + name + "/" + std::to_string(i) +
+                   "\nAGE=" + std::to_string(ages[i]) + "\n";
+    }
+    return records;
+}
+
 // Ages 0 to 15: two specimens in every one of the 8 stages.
 const std::vector<int> kEvenAges = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
 
@@ -34,7 +45,8 @@ class DataCheck : public ::testing::Test {
   protected:
     // Runs a copy of vorlan that has no tnt beside it and none on its search path, so a check
     // that tried to start tnt would fail.
-    ProgramResult check(const std::string& lastSpecies, const std::string& tree) {
+    ProgramResult check(const std::string& lastSpecies, const std::string& tree,
+                        const std::vector<std::string>& options = {}) {
         const std::string data = speciesRecords("A", kEvenAges) + speciesRecords("B", kEvenAges) +
                                  speciesRecords("C", kEvenAges) + lastSpecies;
         const std::string dataPath = inputs_.write("data.tps", data).string();
@@ -43,8 +55,9 @@ class DataCheck : public ::testing::Test {
         if (!fs::exists(vorlan)) {
             fs::copy_file(VORLAN_EXECUTABLE, vorlan);
         }
-        return runProgram(vorlan.string(), {"--check", "-i", dataPath, "-t", treePath, "-p", "2"},
-                          work_.path(), {"PATH=" + bin_.path().string()});
+        std::vector<std::string> arguments = {"--check", "-i", dataPath, "-t", treePath, "-p", "2"};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        return runProgram(vorlan.string(), arguments, work_.path(), {"PATH=" + bin_.path().string()});
     }
     std::string dataPath() const { return (inputs_.path() / "data.tps").string(); }
     std::string treePath() const { return (inputs_.path() / "tree.tre").string(); }
@@ -139,6 +152,52 @@ TEST_F(DataCheck, ReportsSparseSpeciesAndWhatWouldStopARun) {
                 << "missing, or out of order: " << part << "\nin:" << result.output;
             from = at == std::string::npos ? from : at + part.size();
         }
+        EXPECT_TRUE(work_.entries().empty());
+    }
+}
+
+// Values and names that a run would refuse only after its long steps: the check names them in the
+// run's words and ends with 1, and the same data without the option that trips them pass.
+TEST_F(DataCheck, NamesWhatALaterStepOfTheRunWouldRefuse) {
+    struct Case {
+        const char* name;
+        std::string lastSpecies;
+        std::vector<std::string> options;
+        std::vector<std::string> parts;
+    };
+    const Case cases[] = {
+        {"a step penalty that is not a finite number",
+         farApartRecords("D", kEvenAges, "1.7e308"),
+         {},
+         {"\nError! The step penalty is not a finite number: the coordinates are too large for the distances "
+          "between stage shapes",
+          "\nError! The distance between the ontogenies of A and D is not a finite number"}},
+        {"a variance of disparity that is not a finite number",
+         farApartRecords("D", kEvenAges, "1e154"),
+         {"-d", "var"},
+         {"\nError! The disparity table (-d var) may not be a finite number"}},
+        {"gaps that never fit",
+         speciesRecords("D", kEvenAges),
+         {"-g", "99"},
+         {"\nError. No gapped data set can be made: six gaps of factor 99 do not fit in the age range of "
+          "species A"}},
+        {"a prefix in a folder that does not exist",
+         speciesRecords("D", kEvenAges),
+         {"-u", "missing/run"},
+         {"\nError. File \"missing/run_aln.tnt\" could not be created: its folder \"missing\" does not "
+          "exist"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.options.empty()) {
+            EXPECT_EQ(check(c.lastSpecies, kTread).exitStatus, 0);
+        }
+        const ProgramResult result = check(c.lastSpecies, kTread, c.options);
+        EXPECT_EQ(result.exitStatus, 1) << result.output << result.errorText;
+        for (const std::string& part : c.parts) {
+            EXPECT_NE(result.output.find(part), std::string::npos) << part << "\nin:" << result.output;
+        }
+        EXPECT_NE(result.output.find("\n\nA run would stop: see the problems above."), std::string::npos);
         EXPECT_TRUE(work_.entries().empty());
     }
 }

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -173,6 +174,56 @@ TEST(ExportsRun, ADisparityTableThatCannotBeCreatedFailsTheRunAtItsEnd) {
     EXPECT_EQ(result.output.find("DONE!!!"), std::string::npos);
     EXPECT_EQ(work.entries(), std::vector<std::string>{"run_disparity.out"});
     EXPECT_TRUE(fs::is_directory(work.path() / "run_disparity.out"));
+}
+
+// The small data set with every coordinate multiplied by `factor`.
+std::string scaledData(double factor) {
+    std::string scaled;
+    for (const std::string& line : lines(readFile(kSmallData))) {
+        double x = 0.0;
+        double y = 0.0;
+        char rest = 0;
+        if (std::sscanf(line.c_str(), "%lf %lf %c", &x, &y, &rest) == 2) {
+            char text[80];
+            std::snprintf(text, sizeof text, "%.17g %.17g", x * factor, y * factor);
+            scaled += std::string(text) + "\n";
+        } else {
+            scaled += line + "\n";
+        }
+    }
+    return scaled;
+}
+
+// An export that cannot be made whole ends the run with its message and leaves no file: a variance
+// of disparity beyond the doubles, or gaps too long for six of them to fit in any gapped data set.
+TEST(ExportsRun, AnExportThatCannotBeMadeEndsTheRunWithNoFiles) {
+    const TemporaryDirectory inputs;
+    const std::string farApart = inputs.write("far.tps", scaledData(1.2e154)).string();
+    const struct {
+        std::string data;
+        std::vector<std::string> options;
+        std::string message;
+    } cases[] = {
+        {farApart,
+         {"-d", "var"},
+         "\nError! The disparity at aligned stage 0 is not a finite number: the coordinates are too large "
+         "for "
+         "the distances between shapes"},
+        {kSmallData,
+         {"-g", "99"},
+         "\nError. No gapped data set can be made: six gaps of factor 99 do not fit in the age range of "
+         "species "
+         "Alpha"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options[0]);
+        const TemporaryDirectory work;
+        const ProgramResult result = runVorlanIn(work.path(), c.data, kSmallTree, c.options);
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_EQ(result.output.substr(result.output.size() - c.message.size()), c.message) << result.output;
+        EXPECT_EQ(result.errorText, "");
+        EXPECT_EQ(work.entries(), std::vector<std::string>{});
+    }
 }
 
 } // namespace

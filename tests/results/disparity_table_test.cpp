@@ -1,5 +1,7 @@
 #include "results/disparity_table.h"
 
+#include "core/error_text.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -123,6 +125,24 @@ TEST(DisparityTable, WithoutAScaleNoLineShowsAPosition) {
               "Aligned_stg,Disparity,Pairs,Relative\n"
               "0, --------,1, -----\n"
               "1, --------,1, -----\n");
+}
+
+// Shapes near the largest doubles: the squares of their distances (var) or the sum of them (pair)
+// overflow, and the stage is named instead of a table holding inf.
+TEST(DisparityTable, RefusesADisparityThatIsNotAFiniteNumber) {
+    const struct {
+        DisparityMode mode;
+        double far;
+    } cases[] = {{DisparityMode::Variance, 1.2e154}, {DisparityMode::Pair, 1e308}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.far);
+        const ConfigurationTable table = speciesStagesOf({{Landmark{0, 0, 0}, Landmark{-c.far, 0, 0}},
+                                                          {Landmark{1, 0, 0}, Landmark{c.far, 0, 0}},
+                                                          {Landmark{2, 0, 0}, Landmark{c.far, 0, 0}}});
+        EXPECT_EQ(testing::errorText([&] { measureDisparity(table, 3, 2, 2, c.mode); }),
+                  "\nError! The disparity at aligned stage 1 is not a finite number: the coordinates are too "
+                  "large for the distances between shapes");
+    }
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "stages/gapped_data_sets.h"
 
+#include "core/error_text.h"
 #include "core/text_format.h"
 #include "data/tps_reader.h"
 #include "stages_test_data.h"
@@ -101,6 +102,22 @@ Dataset fourSpeciesWithLabels() {
         species.maxAgeSpecimen = species.specimenIndex.back();
     }
     return data;
+}
+
+// Six gaps of a sixth of the range (factor 1) or of 16.5 per cent of it (99) leave no room between
+// them at whole per cents; factors 2 to 95 do.
+TEST(GappedDataSets, SomeFactorsLeaveNoRoomForSixGaps) {
+    for (const int factor : {1, 97, 99, 150}) {
+        EXPECT_FALSE(gapsCanFit(3.7, 52.1, factor)) << factor;
+    }
+    for (const int factor : {2, 5, 10, 60, 95}) {
+        EXPECT_TRUE(gapsCanFit(3.7, 52.1, factor)) << factor;
+    }
+    Dataset data = fourSpeciesWithLabels();
+    EXPECT_EQ(testing::errorText([&] { requireGapsFit(data, 99); }),
+              "\nError. No gapped data set can be made: six gaps of factor 99 do not fit in the age range of "
+              "species A");
+    EXPECT_EQ(testing::errorText([&] { requireGapsFit(data, 5); }), "<no error>");
 }
 
 const std::vector<int> kGapsAt6To36 = drawsStartingWith({10, 20, 30, 40, 50, 60});

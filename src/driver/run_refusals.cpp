@@ -1,0 +1,206 @@
+#include "driver/run_refusals.h"
+
+#include "core/errors.h"
+#include "core/text_format.h"
+#include "stages/gapped_data_sets.h"
+#include "stages/ontogeny_preparation.h"
+#include "timing/pair_comparison.h"
+#include "timing/timing_analysis.h"
+#include "tnt/tnt_scripts.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vorlan {
+
+namespace {
+
+std::size_t at(int index) {
+    return static_cast<std::size_t>(index);
+}
+
+// The run's own check of a value, as a problem instead of an end.
+template <typename Check>
+void collectRefusal(std::vector<std::string>& problems, Check&& check) {
+    try {
+        check();
+    } catch (const RunError& error) {
+        problems.push_back(error.what());
+    }
+}
+
+// The run takes the mean age of the specimens at each end of a species' ontogeny: those of relative
+// age 0 at the onset and 1 at the offset. Their sums are what can overflow.
+void collectEndAgeRefusals(const Dataset& data, std::vector<std::string>& problems) {
+    for (const Species& species : data.species) {
+        double onsetSum = 0.0;
+        double offsetSum = 0.0;
+        for (const int i : species.specimenIndex) {
+            const Specimen& specimen = data.specimens[at(i)];
+            onsetSum += specimen.relativeAge == 0.0 ? specimen.age : 0.0;
+            offsetSum += specimen.relativeAge == 1.0 ? specimen.age : 0.0;
+        }
+        if (!std::isfinite(onsetSum) || !std::isfinite(offsetSum)) {
+            problems.push_back(
+                formatText("\nError! The mean age of species %s at its onset or offset is not a "
+                           "finite number: the ages are too large",
+                           species.name.c_str()));
+        }
+    }
+}
+
+// The disparity table needs the reconstruction, but its terms are distances between means of the
+// species' configurations, so none is longer than the sum over the landmarks of the diagonal of
+// the box that holds every configuration. When the table's sums (S squared distances, or the
+// S(S-1)/2 distances of the pairs) of that length would overflow, the table may not be finite.
+void collectDisparityRefusal(const Dataset& data, DisparityMode mode, std::vector<std::string>& problems) {
+    const int L = data.landmarkCount;
+    std::vector<Landmark> low(at(L), Landmark{HUGE_VAL, HUGE_VAL, HUGE_VAL});
+    std::vector<Landmark> high(at(L), Landmark{-HUGE_VAL, -HUGE_VAL, -HUGE_VAL});
+    double farthest = 0.0;
+    for (const Species& species : data.species) {
+        for (const int i : species.specimenIndex) {
+            const ConstConfiguration shape = data.shapes[i];
+            for (int l = 0; l < L; ++l) {
+                const Landmark& point = shape[at(l)];
+                low[at(l)] = {std::min(low[at(l)].x, point.x), std::min(low[at(l)].y, point.y),
+                              std::min(low[at(l)].z, point.z)};
+                high[at(l)] = {std::max(high[at(l)].x, point.x), std::max(high[at(l)].y, point.y),
+                               std::max(high[at(l)].z, point.z)};
+                farthest = std::max({farthest, std::fabs(point.x), std::fabs(point.y), std::fabs(point.z)});
+            }
+        }
+    }
+    double longest = 0.0;
+    for (int l = 0; l < L && !low.empty(); ++l) {
+        const double dx = high[at(l)].x - low[at(l)].x;
+        const double dy = high[at(l)].y - low[at(l)].y;
+        const double dz = data.dimensionCount == 3 ? high[at(l)].z - low[at(l)].z : 0.0;
+        longest += std::sqrt(dx * dx + dy * dy + dz * dz);
+    }
+    const double S = data.speciesCount();
+    const bool finite = mode == DisparityMode::Variance
+                            ? std::isfinite(S * longest * longest) && std::isfinite(S * farthest)
+                            : std::isfinite(S * (S - 1.0) / 2.0 * longest);
+    if (!finite) {
+        problems.push_back(formatText("\nError! The disparity table (-d %s) may not be a finite number: the "
+                                      "coordinates are too large for the distances between shapes",
+                                      mode == DisparityMode::Variance ? "var" : "pair"));
+    }
+}
+
+// The folder part of a path, "." when it has none.
+std::string folderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string fileNameOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Why no new file can be made in `folder`, or "" when one can.
+std::string folderProblem(const std::string& folder) {
+    struct stat status {};
+    if (::stat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
+        return "its folder \"" + folder + "\" does not exist";
+    }
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+        return "its folder \"" + folder + "\" cannot be written";
+    }
+    return "";
+}
+
+// Why no file can be made at `path` in a folder that takes new files, or "" when one can.
+std::string nameProblem(const std::string& path) {
+    const long longestName = ::pathconf(folderOf(path).c_str(), _PC_NAME_MAX);
+    if (longestName > 0 && fileNameOf(path).size() > static_cast<std::size_t>(longestName)) {
+        return "its name is longer than the file system allows";
+    }
+    struct stat status {};
+    if (::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+        return "a folder has that name";
+    }
+    return "";
+}
+
+std::vector<std::string> resultFileNames(const RunSettings& settings) {
+    std::vector<std::string> suffixes = {"_aln.tnt",    "_traj.svg",        "_trajectories.tps",
+                                         "_info.txt",   "_offset_tree.svg", "_tags_offset.tre",
+                                         "_report.html"};
+    if (settings.disparityOutput) {
+        suffixes.push_back("_disparity.out");
+    }
+    if (!settings.offsetTreeOnly) {
+        suffixes.push_back("_onset_tree.svg");
+        suffixes.push_back("_tags_onset.tre");
+    }
+    std::vector<std::string> names;
+    for (const std::string& suffix : suffixes) {
+        names.push_back(settings.outputPrefix + suffix);
+    }
+    return names;
+}
+
+} // namespace
+
+std::vector<std::string> analysisRefusals(const Dataset& data, StageModel& stages,
+                                          const RunSettings& settings) {
+    std::vector<std::string> problems;
+    computeAnalysisStageMeans(stages, data);
+    collectRefusal(problems, [&] {
+        requireFiniteStepPenalty(
+            computeStepPenalty(stages, data.dimensionCount, settings.penaltyFactor, settings.endpointsOnly));
+    });
+    collectRefusal(problems, [&] {
+        TimingAnalysis analysis;
+        preparePairTable(analysis, stages.speciesCount, stages.stageCount);
+        compareAllPairsAsIs(analysis, stages, data.dimensionCount, settings.endpointsOnly);
+        requireFiniteComparisons(analysis, data);
+    });
+    collectEndAgeRefusals(data, problems);
+    if (settings.disparityOutput) {
+        collectDisparityRefusal(data, settings.disparityMode, problems);
+    }
+    if (settings.gappedExport) {
+        collectRefusal(problems, [&] { requireGapsFit(data, settings.gappingFactor); });
+    }
+    return problems;
+}
+
+std::vector<std::string> outputRefusals(const RunSettings& settings) {
+    // Every work file is made in the current folder, like the gapped data sets: one stands for all.
+    std::vector<std::string> names = {kLandmarkScriptFile};
+    for (std::string& name : resultFileNames(settings)) {
+        names.push_back(std::move(name));
+    }
+    std::vector<std::string> problems;
+    std::vector<std::string> foldersSeen;
+    for (const std::string& name : names) {
+        const std::string folder = folderOf(name);
+        const bool folderSeen =
+            std::find(foldersSeen.begin(), foldersSeen.end(), folder) != foldersSeen.end();
+        foldersSeen.push_back(folder);
+        std::string why = folderProblem(folder);
+        if (why.empty()) {
+            why = nameProblem(name);
+        } else if (folderSeen) {
+            continue; // said once for the folder
+        }
+        if (!why.empty()) {
+            problems.push_back(
+                formatText("\nError. File \"%s\" could not be created: %s", name.c_str(), why.c_str()));
+        }
+    }
+    return problems;
+}
+
+} // namespace vorlan
