@@ -43,6 +43,16 @@ std::string readArguments(Cursor& cursor) {
     return text;
 }
 
+// Closes the open log, if any; false when what was written to it did not all reach the file (a
+// full disk), so that a cut log is never taken for a whole one.
+bool closeLog(Session& session) {
+    if (!session.log.is_open()) {
+        return true;
+    }
+    session.log.close();
+    return !session.log.fail();
+}
+
 void print(Session& session, const std::string& text) {
     if (!session.silent && session.log.is_open()) {
         session.log << text;
@@ -148,8 +158,8 @@ class Interpreter {
     }
 
     void openLog(const Cursor& cursor, const std::string& argument) {
-        if (session_.log.is_open()) {
-            session_.log.close();
+        if (!closeLog(session_)) {
+            cursor.fail("log: could not write file \"" + session_.logName + "\" whole");
         }
         if (argument == "/") {
             return;
@@ -430,8 +440,9 @@ int runFiles(const std::vector<std::string>& fileNames, std::ostream& errors) {
         }
         return 1;
     }
-    if (session.log.is_open()) {
-        session.log.close();
+    if (!closeLog(session)) {
+        errors << "tnt: could not write file \"" << session.logName << "\" whole\n";
+        return 1;
     }
     return 0;
 }

@@ -2,9 +2,13 @@
 
 #include "core/errors.h"
 #include "core/text_format.h"
+#include "data/line_reader.h"
 #include "data/number_text.h"
 
+#include <charconv>
+#include <climits>
 #include <cstddef>
+#include <string_view>
 
 namespace vorlan {
 
@@ -85,15 +89,33 @@ void readPenaltyOption(ArgumentList& arguments, RunSettings& settings) {
     }
 }
 
+// Whether the integer at the start of `text`, read as readInteger reads it, lies within the range
+// of int: readInteger holds larger ones at its ends.
+bool fitsInInt(std::string_view text) {
+    std::size_t at = static_cast<std::size_t>(skipBlanks(text));
+    if (at < text.size() && text[at] == '+') {
+        ++at;
+    }
+    long long value = 0;
+    const char* begin = text.data() + at;
+    const auto [end, problem] = std::from_chars(begin, text.data() + text.size(), value);
+    return problem != std::errc::result_out_of_range && value >= INT_MIN && value <= INT_MAX;
+}
+
 // -g and -r take the next argument whatever it looks like; a missing value is refused, and
-// so is a factor or a count of 0, which the later steps cannot use.
-int readPositiveCount(ArgumentList& arguments, const char* message) {
+// so is a factor or a count of 0, which the later steps cannot use, or one too large for an int.
+int readPositiveCount(ArgumentList& arguments, char option, const char* message) {
     if (!arguments.hasNext()) {
         fail(message);
     }
-    const int value = readInteger(arguments.take());
+    const std::string& text = arguments.take();
+    const int value = readInteger(text);
     if (value <= 0) {
         fail(message);
+    }
+    if (!fitsInInt(text)) {
+        fail(formatText("\nError while reading arguments. The value \"%s\" of -%c is too large: at most %i",
+                        text.c_str(), option, INT_MAX));
     }
     return value;
 }
@@ -181,11 +203,11 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments, const Fi
             break;
         case 'g':
             settings.gappedExport = true;
-            settings.gappingFactor = readPositiveCount(list, kGappingMessage);
+            settings.gappingFactor = readPositiveCount(list, 'g', kGappingMessage);
             break;
         case 'r':
             settings.resampling = true;
-            settings.replicates = readPositiveCount(list, kReplicatesMessage);
+            settings.replicates = readPositiveCount(list, 'r', kReplicatesMessage);
             break;
         case 'y':
             settings.decay = true;

@@ -70,6 +70,13 @@ TEST(CommandLine, RefusesArgumentsWithTheirMessages) {
         {complete({"-r", "-5"}), kReplicates},
         {complete({"-r"}), kReplicates},
         {complete({"-r", "ten"}), kReplicates},
+        {complete({"-r", "99999999999"}),
+         "\nError while reading arguments. The value \"99999999999\" of -r is too large: at most 2147483647"},
+        {complete({"-r", "2147483648"}),
+         "\nError while reading arguments. The value \"2147483648\" of -r is too large: at most 2147483647"},
+        {complete({"-g", "+99999999999999999999x"}),
+         "\nError while reading arguments. The value \"+99999999999999999999x\" of -g is too large: at most "
+         "2147483647"},
         {complete({"-d", "Var"}), kDisparity},
         {complete({"-d"}), kDisparity},
         {complete({"-d", "-m"}), kDisparity},

@@ -216,6 +216,19 @@ TEST(TntRuns, FailuresNameTheFileAndLine) {
          "\nxread\n1 2\n&[landmark 3d]\na 0,0,0 1,1,1 \nb 1,0,2 \n;\n",
          {"script.tmp"},
          "script.tmp, line 6"},
+        // A log that cannot be written whole, closed by "log/", by another log or at the end.
+        {"log on a full disk",
+         "\nlog /dev/full;\nquote first ;\nlog/;\n",
+         {"script.tmp"},
+         "\"/dev/full\" whole"},
+        {"log on a full disk replaced",
+         "\nlog /dev/full;\nquote first ;\nlog out.tmp;\nquote second ;\n",
+         {"script.tmp"},
+         "script.tmp, line 4: log: could not write file \"/dev/full\" whole"},
+        {"log on a full disk at the end",
+         "\nlog /dev/full;\nquote first ;\nzz;\n",
+         {"script.tmp"},
+         "tnt: could not write file \"/dev/full\" whole"},
     };
     for (const Failure& failure : failures) {
         SCOPED_TRACE(failure.name);
