@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -82,20 +83,27 @@ std::string readFile(const std::filesystem::path& path) {
     return content.str();
 }
 
-ProgramResult runProgram(const std::string& executable, const std::vector<std::string>& arguments,
-                         const std::filesystem::path& workingDirectory,
-                         const std::vector<std::string>& environment) {
+RunningProgram::RunningProgram(const std::string& executable, const std::vector<std::string>& arguments,
+                               const std::filesystem::path& workingDirectory,
+                               const std::vector<std::string>& environment, bool closedOutput) {
     // The outputs go to files in a folder of their own, so the working folder holds only
     // what the program itself writes.
-    const TemporaryDirectory capture;
-    const std::string outputPath = (capture.path() / "stdout").string();
-    const std::string errorPath = (capture.path() / "stderr").string();
+    const std::string outputPath = (capture_.path() / "stdout").string();
+    const std::string errorPath = (capture_.path() / "stderr").string();
 
     FileActions actions;
+    int pipeEnds[2] = {-1, -1};
     check(posix_spawn_file_actions_addopen(actions.get(), 0, "/dev/null", O_RDONLY, 0), "stdin");
-    check(posix_spawn_file_actions_addopen(actions.get(), 1, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                           0600),
-          "stdout");
+    if (closedOutput) {
+        if (pipe2(pipeEnds, O_CLOEXEC) != 0) {
+            throw systemError("cannot make a pipe", errno);
+        }
+        check(posix_spawn_file_actions_adddup2(actions.get(), pipeEnds[1], 1), "stdout");
+    } else {
+        check(posix_spawn_file_actions_addopen(actions.get(), 1, outputPath.c_str(),
+                                               O_WRONLY | O_CREAT | O_TRUNC, 0600),
+              "stdout");
+    }
     check(posix_spawn_file_actions_addopen(actions.get(), 2, errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                            0600),
           "stderr");
@@ -117,24 +125,64 @@ ProgramResult runProgram(const std::string& executable, const std::vector<std::s
     envp.push_back(nullptr);
 
     pid_t child = 0;
-    check(posix_spawn(&child, executable.c_str(), actions.get(), nullptr, argv.data(),
-                      environment.empty() ? environ : envp.data()),
-          "cannot start " + executable);
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0) {
-        if (errno != EINTR) {
-            throw systemError("cannot wait for " + executable, errno);
+    const int started = posix_spawn(&child, executable.c_str(), actions.get(), nullptr, argv.data(),
+                                    environment.empty() ? environ : envp.data());
+    if (closedOutput) {
+        close(pipeEnds[0]);
+        close(pipeEnds[1]);
+    }
+    check(started, "cannot start " + executable);
+    pid_ = child;
+}
+
+RunningProgram::~RunningProgram() {
+    if (!waited_) {
+        int status = 0;
+        while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
         }
     }
+}
+
+void RunningProgram::sendSignal(int signal) const {
+    kill(pid_, signal);
+}
+
+std::string RunningProgram::errorTextSoFar() const {
+    return readFile(capture_.path() / "stderr");
+}
+
+ProgramResult RunningProgram::wait() {
+    int status = 0;
+    while (waitpid(pid_, &status, 0) < 0) {
+        if (errno != EINTR) {
+            throw systemError("cannot wait for a program", errno);
+        }
+    }
+    waited_ = true;
     ProgramResult result;
     if (WIFEXITED(status)) {
         result.exitStatus = WEXITSTATUS(status);
     } else if (WIFSIGNALED(status)) {
         result.signal = WTERMSIG(status);
     }
-    result.output = readFile(outputPath);
-    result.errorText = readFile(errorPath);
+    result.output = readFile(capture_.path() / "stdout");
+    result.errorText = readFile(capture_.path() / "stderr");
     return result;
+}
+
+std::unique_ptr<RunningProgram> startProgram(const std::string& executable,
+                                             const std::vector<std::string>& arguments,
+                                             const std::filesystem::path& workingDirectory,
+                                             const std::vector<std::string>& environment, bool closedOutput) {
+    return std::make_unique<RunningProgram>(executable, arguments, workingDirectory, environment,
+                                            closedOutput);
+}
+
+ProgramResult runProgram(const std::string& executable, const std::vector<std::string>& arguments,
+                         const std::filesystem::path& workingDirectory,
+                         const std::vector<std::string>& environment) {
+    RunningProgram program(executable, arguments, workingDirectory, environment, false);
+    return program.wait();
 }
 
 } // namespace vorlan::testing

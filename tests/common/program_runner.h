@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,37 @@ class TemporaryDirectory {
 ProgramResult runProgram(const std::string& executable, const std::vector<std::string>& arguments,
                          const std::filesystem::path& workingDirectory,
                          const std::vector<std::string>& environment = {});
+
+// A program started by startProgram and not yet waited for: the test may signal it and read what
+// it has written on standard error so far.
+class RunningProgram {
+  public:
+    RunningProgram(const std::string& executable, const std::vector<std::string>& arguments,
+                   const std::filesystem::path& workingDirectory, const std::vector<std::string>& environment,
+                   bool closedOutput);
+    // Waits for the program when the test did not.
+    ~RunningProgram();
+    RunningProgram(const RunningProgram&) = delete;
+    RunningProgram& operator=(const RunningProgram&) = delete;
+
+    void sendSignal(int signal) const;
+    std::string errorTextSoFar() const;
+    // Waits for the program to end; call it once.
+    ProgramResult wait();
+
+  private:
+    TemporaryDirectory capture_;
+    int pid_ = -1;
+    bool waited_ = false;
+};
+
+// Starts a program as runProgram does, without waiting for it. With `closedOutput` its standard
+// output is a pipe whose reading end is already closed, as in `program | head -0`.
+std::unique_ptr<RunningProgram> startProgram(const std::string& executable,
+                                             const std::vector<std::string>& arguments,
+                                             const std::filesystem::path& workingDirectory,
+                                             const std::vector<std::string>& environment = {},
+                                             bool closedOutput = false);
 
 // Reads a whole file; empty when it cannot be read.
 std::string readFile(const std::filesystem::path& path);
