@@ -15,7 +15,7 @@ std::vector<std::string> plannedRunFiles(const RunSettings& settings) {
                                       kLandmarkLogFile,  kAgesScriptFile,     kAgesLogFile,
                                       kDrawingScriptFile};
     for (const char* suffix : {"_aln.tnt", "_traj.svg", "_trajectories.tps", "_info.txt", "_report.html",
-                               "_offset_tree.svg", "_tags_offset.tre"}) {
+                               "_branches.csv", "_offset_tree.svg", "_tags_offset.tre"}) {
         files.push_back(prefix + suffix);
     }
     if (!settings.offsetTreeOnly) {

@@ -91,7 +91,8 @@ class FolderSafety : public ::testing::Test {
         const ProgramResult result = run(clean.path(), "", "", kFullRun);
         ASSERT_EQ(result.exitStatus, 0) << result.output << result.errorText;
         cleanResults_ = snapshot(clean.path());
-        ASSERT_EQ(cleanResults_.size(), 8u);
+        ASSERT_EQ(cleanResults_.count("run_onset_tree.svg"), 1u);
+        ASSERT_EQ(cleanResults_.count("run_disparity.out"), 1u);
     }
     static void TearDownTestSuite() { bin_.reset(); }
 
@@ -343,9 +344,11 @@ TEST_F(FolderSafety, PlantedLinksNeverLeadTheRunToAnotherFile) {
     const std::vector<std::string> workNames = {"chg_2tnt.tmp",       "trans.tmp",          "chg_2melko.tmp",
                                                 "ages.tmp",           "cont.tmp",           "svg.tmp",
                                                 "run_tags_onset.tre", "run_tags_offset.tre"};
-    const std::vector<std::string> lookAlikes = {
-        "tree_drawing_tmp.svg", "run_aln.tnt.part",       "run_traj.svg.part",    "run_trajectories.tps.part",
-        "run_info.txt.part",    "run_disparity.out.part", "run_report.html.part", ".vorlan.lock.part"};
+    // The names that earlier builds used for their temporary files: now a user's files like any other.
+    std::vector<std::string> lookAlikes = {"tree_drawing_tmp.svg", ".vorlan.lock.part"};
+    for (const auto& [name, content] : cleanResults_) {
+        lookAlikes.push_back(name + ".part");
+    }
     for (const bool complete : {true, false}) {
         SCOPED_TRACE(complete);
         const TemporaryDirectory work;
