@@ -1,5 +1,6 @@
 #include "support/decay_analysis.h"
 
+#include "core/interruption.h"
 #include "core/table_index.h"
 #include "timing/pair_comparison.h"
 #include "timing/timing_run.h"
@@ -66,6 +67,7 @@ SupportValues computeDecayValues(const Tree& tree, const BranchChanges& mainChan
     SupportValues values = initialDecayValues(mainChanges);
     double P = startPenalty;
     for (int f = 1; f <= kMaxDecaySteps; ++f) {
+        throwIfInterrupted(); // each step is a whole analysis: an interrupted run stops between them
         // The growth as the analysis has always made it: with factor 0 the first step keeps the
         // factor-1 penalty, then 2, 6, 24... times it; otherwise 2, 6, 24... times the main one.
         P = factorZero ? P + (f - 1) * P : P + f * P;
