@@ -295,6 +295,18 @@ TEST_F(FolderSafety, ARunWaitsForTheLockOfItsFolder) {
     }
 }
 
+// A lock file that holds something else than a run's journal is not taken for one: the run
+// refuses to go on and leaves it as it is.
+TEST_F(FolderSafety, ALockFileOfSomeoneElseIsLeftAlone) {
+    const TemporaryDirectory work;
+    work.write(".vorlan.lock", "someone's notes");
+    const ProgramResult result = run(work.path(), "", "", kFullRun);
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.output,
+              "\nError. File \".vorlan.lock\" holds something else than the journal of a run: move it away");
+    EXPECT_EQ(snapshot(work.path()), (Snapshot{{".vorlan.lock", "someone's notes"}}));
+}
+
 // A run whose results, exports or work files would land on its own data or tree file is refused
 // before it writes anything, whatever the spelling of the path.
 TEST_F(FolderSafety, ARunNeverWritesItsInputs) {
