@@ -67,7 +67,7 @@ NeighbourWeights collectNeighbourWeights(const FineStageTables& tables, int spec
 }
 
 void fillFineStages(FineStageTables& tables, FillPass pass, bool keepSpecimens) {
-    for (int species = 0; species < tables.speciesCount; ++species) {
+    for (int species = tables.firstSpecies; species < tables.endSpecies(); ++species) {
         for (int s = 0; s < kFineStageCount; ++s) {
             if (!isRefilled(tables, species, s, pass, keepSpecimens)) {
                 continue;

@@ -10,17 +10,21 @@ double tricubeWeight(int distance) {
 }
 
 void buildFineStageLists(FineStageTables& tables, const Dataset& data) {
-    const int speciesCount = data.speciesCount();
+    buildFineStageLists(tables, data, 0, data.speciesCount());
+}
+
+void buildFineStageLists(FineStageTables& tables, const Dataset& data, int first, int speciesCount) {
     const std::size_t stageTotal = static_cast<std::size_t>(speciesCount) * kFineStageCount;
+    tables.firstSpecies = first;
     tables.speciesCount = speciesCount;
     tables.shapes.resize(static_cast<int>(stageTotal), data.landmarkCount);
     tables.counts.assign(stageTotal, 0);
 
     const auto fineStageOf = [&](int species, int specimen) -> int {
         const int stage = data.specimens[static_cast<std::size_t>(specimen)].stage;
-        return stage >= 0 && stage < kFineStageCount ? species * kFineStageCount + stage : -1;
+        return stage >= 0 && stage < kFineStageCount ? (species - first) * kFineStageCount + stage : -1;
     };
-    for (int s = 0; s < speciesCount; ++s) {
+    for (int s = first; s < first + speciesCount; ++s) {
         for (const int specimen : data.species[static_cast<std::size_t>(s)].specimenIndex) {
             const int i = fineStageOf(s, specimen);
             if (i >= 0) {
@@ -35,7 +39,7 @@ void buildFineStageLists(FineStageTables& tables, const Dataset& data) {
     }
     tables.members.assign(static_cast<std::size_t>(tables.listStart[stageTotal]), -1);
     std::vector<int> filled(tables.listStart.begin(), tables.listStart.end() - 1);
-    for (int s = 0; s < speciesCount; ++s) {
+    for (int s = first; s < first + speciesCount; ++s) {
         for (const int specimen : data.species[static_cast<std::size_t>(s)].specimenIndex) {
             const int i = fineStageOf(s, specimen);
             if (i >= 0) {
@@ -46,7 +50,7 @@ void buildFineStageLists(FineStageTables& tables, const Dataset& data) {
 }
 
 void computeFineStageMeans(FineStageTables& tables, const Dataset& data) {
-    for (int species = 0; species < tables.speciesCount; ++species) {
+    for (int species = tables.firstSpecies; species < tables.endSpecies(); ++species) {
         for (int s = 0; s < kFineStageCount; ++s) {
             if (!tables.isSampled(species, s)) {
                 continue;

@@ -16,7 +16,10 @@ namespace vorlan {
 // species, so one row of weights serves them all.
 inline constexpr int kNeighbourWindow = 200;
 
+// The tables may hold a run of species only (firstSpecies .. firstSpecies + speciesCount - 1), so
+// that a large data set is interpolated a few species at a time.
 struct FineStageTables {
+    int firstSpecies = 0;
     int speciesCount = 0;
     ConfigurationTable shapes;   // fineShape: species * 200 + s; a sampled mean or an estimate
     std::vector<int> counts;     // fineCount: specimens of the species in each fine stage
@@ -34,9 +37,12 @@ struct FineStageTables {
         return {members.data() + first, static_cast<std::size_t>(listStart[i + 1]) - first};
     }
 
+    int endSpecies() const { return firstSpecies + speciesCount; }
+
   private:
-    static std::size_t index(int species, int s) {
-        return static_cast<std::size_t>(species) * kFineStageCount + static_cast<std::size_t>(s);
+    std::size_t index(int species, int s) const {
+        return static_cast<std::size_t>(species - firstSpecies) * kFineStageCount +
+               static_cast<std::size_t>(s);
     }
 };
 
@@ -46,6 +52,8 @@ double tricubeWeight(int distance);
 // Sizes the tables for the species of the data (shapes zero-filled) and lists the specimens of
 // every fine stage from their `stage` fields, each list in the order of the species' list.
 void buildFineStageLists(FineStageTables& tables, const Dataset& data);
+// The same for species first .. first + count - 1 only.
+void buildFineStageLists(FineStageTables& tables, const Dataset& data, int first, int count);
 
 // The landmark-by-landmark mean shape of every sampled fine stage.
 void computeFineStageMeans(FineStageTables& tables, const Dataset& data);

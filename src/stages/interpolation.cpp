@@ -4,6 +4,8 @@
 #include "stages/pseudo_specimens.h"
 #include "stages/stage_division.h"
 
+#include <algorithm>
+
 namespace vorlan {
 
 FineStageTables estimateFineStages(Dataset& data, StageModel& model, bool keepSpecimens) {
@@ -12,16 +14,33 @@ FineStageTables estimateFineStages(Dataset& data, StageModel& model, bool keepSp
     return tables;
 }
 
-void estimateFineStages(Dataset& data, StageModel& model, bool keepSpecimens, FineStageTables& tables) {
+namespace {
+
+// Species interpolated at a time in keep mode: the fine-stage tables of a whole large data set
+// (200 shapes per species) would take as much room as its pseudo-specimens.
+constexpr int kSpeciesPerRound = 64;
+
+void divideIntoFineStages(Dataset& data, StageModel& model) {
     computeStageBounds(model, data, kFineStageCount);
     // Gaps in the fine division are expected: filling them is the point.
     (void)assignStages(model, data);
+}
 
-    buildFineStageLists(tables, data);
+// Species are estimated independently of each other.
+void estimateSpeciesFineStages(const Dataset& data, int first, int count, bool keepSpecimens,
+                               FineStageTables& tables) {
+    buildFineStageLists(tables, data, first, count);
     computeFineStageMeans(tables, data);
     computeFineWeights(tables);
     fillFineStages(tables, FillPass::FromSampled, keepSpecimens);
     fillFineStages(tables, FillPass::Smoothing, keepSpecimens);
+}
+
+} // namespace
+
+void estimateFineStages(Dataset& data, StageModel& model, bool keepSpecimens, FineStageTables& tables) {
+    divideIntoFineStages(data, model);
+    estimateSpeciesFineStages(data, 0, data.speciesCount(), keepSpecimens, tables);
 }
 
 void interpolateOntogenies(Dataset& data, StageModel& model, bool keepSpecimens) {
@@ -30,11 +49,25 @@ void interpolateOntogenies(Dataset& data, StageModel& model, bool keepSpecimens)
 }
 
 void interpolateOntogenies(Dataset& data, StageModel& model, bool keepSpecimens, FineStageTables& tables) {
-    estimateFineStages(data, model, keepSpecimens, tables);
-    if (keepSpecimens) {
-        addPseudoSpecimens(data, tables);
-    } else {
+    if (!keepSpecimens) {
+        // Replace mode rewrites the records from the first: every species is estimated before.
+        estimateFineStages(data, model, keepSpecimens, tables);
         replaceByPseudoSpecimens(data, tables);
+        return;
+    }
+    divideIntoFineStages(data, model);
+    // Room for a pseudo-specimen in every fine stage, so that adding them never moves the
+    // records; room that is not filled is never touched.
+    const int S = data.speciesCount();
+    const int mostRecords = data.configurationCount + S * kFineStageCount;
+    if (data.shapes.landmarkCount() == data.landmarkCount) {
+        data.shapes.reserve(mostRecords);
+    }
+    data.specimens.reserve(static_cast<std::size_t>(mostRecords));
+    int record = data.configurationCount;
+    for (int first = 0; first < S; first += kSpeciesPerRound) {
+        estimateSpeciesFineStages(data, first, std::min(kSpeciesPerRound, S - first), keepSpecimens, tables);
+        record = addPseudoSpecimens(data, tables, record);
     }
 }
 

@@ -30,7 +30,7 @@ void storePseudoSpecimen(Dataset& data, int record, const Species& species, int 
 
 int countEmptyFineStages(const FineStageTables& tables) {
     int empty = 0;
-    for (int species = 0; species < tables.speciesCount; ++species) {
+    for (int species = tables.firstSpecies; species < tables.endSpecies(); ++species) {
         for (int j = 0; j < kFineStageCount; ++j) {
             empty += tables.isSampled(species, j) ? 0 : 1;
         }
@@ -51,9 +51,13 @@ Specimen makePseudoSpecimen(const Species& species, int j) {
 }
 
 void addPseudoSpecimens(Dataset& data, const FineStageTables& tables) {
-    int record = data.configurationCount;
+    (void)addPseudoSpecimens(data, tables, data.configurationCount);
+}
+
+int addPseudoSpecimens(Dataset& data, const FineStageTables& tables, int firstRecord) {
+    int record = firstRecord;
     resizeRecords(data, record + countEmptyFineStages(tables));
-    for (int s = 0; s < tables.speciesCount; ++s) {
+    for (int s = tables.firstSpecies; s < tables.endSpecies(); ++s) {
         Species& species = data.species[static_cast<std::size_t>(s)];
         for (int j = 0; j < kFineStageCount; ++j) {
             if (tables.isSampled(s, j)) {
@@ -64,6 +68,7 @@ void addPseudoSpecimens(Dataset& data, const FineStageTables& tables) {
             ++record;
         }
     }
+    return record;
 }
 
 void replaceByPseudoSpecimens(Dataset& data, const FineStageTables& tables) {

@@ -18,6 +18,9 @@ Specimen makePseudoSpecimen(const Species& species, int j);
 // Keep mode: appends, species by species, one pseudo-specimen for every empty fine stage after
 // the records in use (configurationCount) and to the species' list, after its real specimens.
 void addPseudoSpecimens(Dataset& data, const FineStageTables& tables);
+// The same for the species the tables hold, from record `firstRecord` on (the records after it
+// are dropped); returns the record after the last one added.
+int addPseudoSpecimens(Dataset& data, const FineStageTables& tables, int firstRecord);
 
 // Replace mode: rebuilds the records from index 0 as 200 pseudo-specimens per species, one per
 // fine stage; the youngest and oldest specimens become those of fine stages 0 and 199.

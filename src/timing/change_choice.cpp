@@ -16,12 +16,17 @@ struct Candidates {
     double twoEnds;
 };
 
-void choose(PairComparison& pair, ChangeKind kind, double cost) {
-    pair.chosenKind = kind;
-    pair.chosenCost = cost;
+struct Choice {
+    ChangeKind kind = ChangeKind::AsIs;
+    double cost = 0.0;
+};
+
+void choose(Choice& choice, ChangeKind kind, double cost) {
+    choice = {kind, cost};
 }
 
-void chooseForPair(PairComparison& pair, const Candidates& c) {
+Choice chooseForPair(const Candidates& c) {
+    Choice pair;
     const double o = c.asIs;
     const double f = c.offset;
     const double n = c.onset;
@@ -37,28 +42,24 @@ void chooseForPair(PairComparison& pair, const Candidates& c) {
     if (d <= o && d <= f && d <= n && d <= kShiftCost) {
         choose(pair, ChangeKind::DoubleStretch, d);
     }
+    return pair;
 }
 
 } // namespace
 
 double bestVariantCost(const TimingAnalysis& analysis, ChangeKind kind, int reference, int compared) {
     const PairComparison& pair = analysis.pair(reference, compared);
-    int position = 0;
-    switch (kind) {
-    case ChangeKind::OffsetStretch:
-        position = pair.bestOffsetStretch;
-        break;
-    case ChangeKind::OnsetStretch:
-        position = pair.bestOnsetStretch;
-        break;
-    default:
-        position = pair.bestDoubleStretch;
-        break;
-    }
     if (analysis.held(kind).positions.empty()) {
         return kNoValidVariant;
     }
-    return analysis.variantCost(kind, reference, compared, position);
+    switch (kind) {
+    case ChangeKind::OffsetStretch:
+        return pair.bestOffsetStretchCost;
+    case ChangeKind::OnsetStretch:
+        return pair.bestOnsetStretchCost;
+    default:
+        return pair.bestDoubleStretchCost;
+    }
 }
 
 void chooseChanges(TimingAnalysis& analysis) {
@@ -72,7 +73,9 @@ void chooseChanges(TimingAnalysis& analysis) {
                                         bestVariantCost(analysis, ChangeKind::OffsetStretch, i, j),
                                         bestVariantCost(analysis, ChangeKind::OnsetStretch, i, j),
                                         bestVariantCost(analysis, ChangeKind::DoubleStretch, i, j)};
-            chooseForPair(analysis.pair(i, j), candidates);
+            const Choice choice = chooseForPair(candidates);
+            analysis.pair(i, j).chosenKind = choice.kind;
+            analysis.chosenCost(i, j) = choice.cost;
         }
     }
 }

@@ -1,5 +1,7 @@
 #include "timing/cost_repair.h"
 
+#include "core/widest_vectors.h"
+
 #include <cstddef>
 #include <vector>
 
@@ -8,8 +10,22 @@ namespace vorlan {
 namespace {
 
 void setBothOrders(TimingAnalysis& analysis, int x, int y, double cost) {
-    analysis.pair(x, y).chosenCost = cost;
-    analysis.pair(y, x).chosenCost = cost;
+    analysis.chosenCost(x, y) = cost;
+    analysis.chosenCost(y, x) = cost;
+}
+
+// Whether a triangle (j, k, l) for l = k+1 .. S-1 breaks the triangle inequality, given a = cost
+// (j, k) and the rows of j and k. The test of every l is the same, so they are all made (in
+// vectors) before the answer is read.
+VORLAN_WIDEST_VECTORS bool rowHasViolation(double a, const double* rowJ, const double* rowK, int from,
+                                           int S) {
+    bool violated = false;
+    for (int l = from; l < S; ++l) {
+        const double b = rowK[l];
+        const double e = rowJ[l];
+        violated |= (e > a + b) | (a > b + e) | (b > a + e);
+    }
+    return violated;
 }
 
 } // namespace
@@ -18,13 +34,9 @@ bool hasTriangleViolation(const TimingAnalysis& analysis) {
     const int S = analysis.speciesCount;
     for (int j = 0; j < S; ++j) {
         for (int k = j + 1; k < S; ++k) {
-            const double a = analysis.chosenCost(j, k);
-            for (int l = k + 1; l < S; ++l) {
-                const double b = analysis.chosenCost(k, l);
-                const double e = analysis.chosenCost(j, l);
-                if (e > a + b || a > b + e || b > a + e) {
-                    return true;
-                }
+            if (rowHasViolation(analysis.chosenCost(j, k), analysis.chosenCostRow(j),
+                                analysis.chosenCostRow(k), k + 1, S)) {
+                return true;
             }
         }
     }

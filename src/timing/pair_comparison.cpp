@@ -13,21 +13,11 @@ namespace vorlan {
 
 namespace {
 
-bool allFinite(const double* values, std::size_t count) {
-    return std::all_of(values, values + count, [](double value) { return std::isfinite(value); });
-}
-
 bool pairIsFinite(const TimingAnalysis& analysis, int reference, int compared) {
-    auto heldCount = [&](ChangeKind kind) {
-        return static_cast<std::size_t>(analysis.held(kind).slotCount());
-    };
+    const std::size_t S = static_cast<std::size_t>(analysis.speciesCount);
     return std::isfinite(analysis.pair(reference, compared).asIsDistance) &&
-           allFinite(analysis.variantCosts(ChangeKind::OffsetStretch, reference, compared),
-                     heldCount(ChangeKind::OffsetStretch)) &&
-           allFinite(analysis.variantCosts(ChangeKind::OnsetStretch, reference, compared),
-                     heldCount(ChangeKind::OnsetStretch)) &&
-           allFinite(analysis.variantCosts(ChangeKind::DoubleStretch, reference, compared),
-                     heldCount(ChangeKind::DoubleStretch));
+           analysis.finiteCosts[static_cast<std::size_t>(reference) * S +
+                                static_cast<std::size_t>(compared)] != 0;
 }
 
 } // namespace
@@ -55,12 +45,13 @@ void compareAsIs(TimingAnalysis& analysis, const StageModel& stages, int dimensi
 void compareAllPairsAsIs(TimingAnalysis& analysis, const StageModel& stages, int dimensionCount,
                          bool endpointsOnly) {
     const int S = stages.speciesCount;
-    // Each reference writes only its own row of records.
+    // The distance between two configurations is the same to the bit in both orders (each
+    // difference only changes sign), so each unordered pair is measured once. Reference i
+    // writes records [i][j] and [j][i] for j > i only.
     runTasksInParallel(S, analysis.threadCount, [&](int i) {
-        for (int j = 0; j < S; ++j) {
-            if (j != i) {
-                compareAsIs(analysis, stages, dimensionCount, i, j, endpointsOnly);
-            }
+        for (int j = i + 1; j < S; ++j) {
+            compareAsIs(analysis, stages, dimensionCount, i, j, endpointsOnly);
+            analysis.pair(j, i).asIsDistance = analysis.pair(i, j).asIsDistance;
         }
     });
 }

@@ -1,6 +1,8 @@
 #include "timing/state_optimisation.h"
 
+#include "core/parallel_tasks.h"
 #include "core/table_index.h"
+#include "core/widest_vectors.h"
 
 #include <cmath>
 #include <cstddef>
@@ -17,11 +19,40 @@ constexpr double kChildMinimumStart = 9999999999.0;
 constexpr double kTreeLengthStart = 99999999999.0;
 constexpr double kRootMinimumStart = 999999999.0;
 constexpr double kBranchMinimumStart = 99999999.0;
+// Below this many states a node's work is too small to share between threads.
+constexpr int kStatesPerThread = 256;
 
 // Counts, on the branch above `node`, the kind of change from `parentState` to `lowerState`.
 void countKindFromParent(TimingAnalysis& analysis, int node, int lowerState, int parentState) {
     const int kind = static_cast<int>(analysis.pair(parentState, lowerState).chosenKind);
     ++analysis.kindCount[at(node)][at(kind)];
+}
+
+// The smallest of start and of upper[i] + lower[i] for i < n. Eight running minima side by side
+// let the loop use vector comparisons; the smallest of a set of sums does not depend on the order
+// in which they are compared, so the result is the one of a single running minimum.
+VORLAN_WIDEST_VECTORS double smallestSum(const double* upper, const double* lower, int n, double start) {
+    constexpr int kLanes = 8;
+    double lane[kLanes];
+    for (double& value : lane) {
+        value = start;
+    }
+    int i = 0;
+    for (; i + kLanes <= n; i += kLanes) {
+        for (int l = 0; l < kLanes; ++l) {
+            const double cost = upper[i + l] + lower[i + l];
+            lane[l] = cost < lane[l] ? cost : lane[l];
+        }
+    }
+    double best = start;
+    for (const double value : lane) {
+        best = value < best ? value : best;
+    }
+    for (; i < n; ++i) {
+        const double cost = upper[i] + lower[i];
+        best = cost < best ? cost : best;
+    }
+    return best;
 }
 
 void markRootStates(TimingAnalysis& analysis, int root) {
@@ -92,19 +123,21 @@ double optimiseStates(TimingAnalysis& analysis, const Tree& tree) {
             analysis.stateCostAt(i, s) = s == i ? 0.0 : kImpossibleTerminalState;
         }
     }
+    // The states of a node are independent of each other: each task sums its own state's cost.
+    const int threads = S >= kStatesPerThread ? analysis.threadCount : 1;
     for (const int v : tree.nodeOrder) {
-        for (int j = 0; j < S; ++j) {
-            for (const int u : tree.children(v)) {
-                double best = kChildMinimumStart;
-                for (int i = 0; i < S; ++i) {
-                    const double cost = analysis.chosenCost(j, i) + analysis.stateCostAt(u, i);
-                    if (cost < best) {
-                        best = cost;
-                    }
-                }
-                analysis.stateCostAt(v, j) += best;
-            }
+        if (tree.isTerminal(v)) {
+            continue;
         }
+        runTasksInParallel(threads, threads, [&](int part) {
+            for (int j = part * S / threads; j < (part + 1) * S / threads; ++j) {
+                for (const int u : tree.children(v)) {
+                    const double* lowerCost = &analysis.stateCostAt(u, 0);
+                    analysis.stateCostAt(v, j) +=
+                        smallestSum(analysis.chosenCostRow(j), lowerCost, S, kChildMinimumStart);
+                }
+            }
+        });
     }
     double length = kTreeLengthStart;
     for (int s = 0; s < S; ++s) {

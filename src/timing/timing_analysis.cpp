@@ -1,7 +1,5 @@
 #include "timing/timing_analysis.h"
 
-#include <stdexcept>
-
 namespace vorlan {
 
 namespace {
@@ -34,36 +32,6 @@ const HeldVariants& TimingAnalysis::held(ChangeKind kind) const {
         return heldOnset;
     default:
         return heldDouble;
-    }
-}
-
-double TimingAnalysis::variantCost(ChangeKind kind, int reference, int compared, int position) const {
-    const int slot = held(kind).slot[static_cast<std::size_t>(position)];
-    return slot < 0 ? kInvalidVariant : variantCosts(kind, reference, compared)[slot];
-}
-
-double& TimingAnalysis::variantCostAt(ChangeKind kind, int reference, int compared, int position) {
-    const int slot = held(kind).slot.at(static_cast<std::size_t>(position));
-    if (slot < 0) {
-        throw std::out_of_range("a variant that cannot be built has no cell");
-    }
-    return variantCosts(kind, reference, compared)[slot];
-}
-
-double* TimingAnalysis::variantCosts(ChangeKind kind, int reference, int compared) {
-    const TimingAnalysis& self = *this;
-    return const_cast<double*>(self.variantCosts(kind, reference, compared));
-}
-
-const double* TimingAnalysis::variantCosts(ChangeKind kind, int reference, int compared) const {
-    const std::size_t offset = pairIndex(reference, compared) * listLength(*this, kind);
-    switch (kind) {
-    case ChangeKind::OffsetStretch:
-        return offsetStretchCost.data() + offset;
-    case ChangeKind::OnsetStretch:
-        return onsetStretchCost.data() + offset;
-    default:
-        return doubleStretchCost.data() + offset;
     }
 }
 
@@ -101,9 +69,8 @@ void preparePairTable(TimingAnalysis& analysis, int speciesCount, int stageCount
     });
     const std::size_t pairs = static_cast<std::size_t>(speciesCount) * static_cast<std::size_t>(speciesCount);
     analysis.pairTable.assign(pairs, PairComparison{});
-    analysis.offsetStretchCost.assign(pairs * listLength(analysis, ChangeKind::OffsetStretch), 0.0);
-    analysis.onsetStretchCost.assign(pairs * listLength(analysis, ChangeKind::OnsetStretch), 0.0);
-    analysis.doubleStretchCost.assign(pairs * listLength(analysis, ChangeKind::DoubleStretch), 0.0);
+    analysis.chosenCosts.assign(pairs, 0.0);
+    analysis.finiteCosts.assign(pairs, 1);
     analysis.offsetStretchDistance.clear();
     analysis.onsetStretchDistance.clear();
     analysis.doubleStretchDistance.clear();
@@ -111,13 +78,19 @@ void preparePairTable(TimingAnalysis& analysis, int speciesCount, int stageCount
 }
 
 void prepareDistanceTables(TimingAnalysis& analysis) {
-    if (!analysis.keepsDistances ||
-        analysis.doubleStretchDistance.size() == analysis.doubleStretchCost.size()) {
-        return;
-    }
-    analysis.offsetStretchDistance.assign(analysis.offsetStretchCost.size(), 0.0);
-    analysis.onsetStretchDistance.assign(analysis.onsetStretchCost.size(), 0.0);
-    analysis.doubleStretchDistance.assign(analysis.doubleStretchCost.size(), 0.0);
+    const std::size_t pairs = analysis.pairTable.size();
+    auto prepare = [&](std::vector<double>& table, ChangeKind kind) {
+        const std::size_t cells = analysis.keepsDistances ? pairs * listLength(analysis, kind) : 0;
+        if (table.size() != cells) {
+            table.assign(cells, 0.0);
+        }
+        if (cells == 0) {
+            table.shrink_to_fit();
+        }
+    };
+    prepare(analysis.offsetStretchDistance, ChangeKind::OffsetStretch);
+    prepare(analysis.onsetStretchDistance, ChangeKind::OnsetStretch);
+    prepare(analysis.doubleStretchDistance, ChangeKind::DoubleStretch);
 }
 
 void prepareTreeTables(TimingAnalysis& analysis, int nodeCount) {

@@ -26,15 +26,18 @@ inline constexpr int kAmbiguityEntry = 5; // kindCount entry: how many of entrie
 inline constexpr double kInvalidVariant = -99999.0;
 inline constexpr double kNoValidVariant = 99999999.0;
 
-// Record [i][j]: species j compared with (and transformed against) reference species i.
-// The variant costs live in TimingAnalysis, indexed by the same pair.
+// Record [i][j]: species j compared with (and transformed against) reference species i. Of the
+// variants of each kind the record keeps the cheapest (its list position and its cost): the
+// choice reads nothing else. The chosen cost lives in TimingAnalysis, indexed by the same pair.
 struct PairComparison {
     double asIsDistance = 0.0;
+    double bestOffsetStretchCost = kNoValidVariant;
+    double bestOnsetStretchCost = kNoValidVariant;
+    double bestDoubleStretchCost = kNoValidVariant;
     int bestOnsetStretch = 0;
     int bestOffsetStretch = 0;
     int bestDoubleStretch = 0;
     ChangeKind chosenKind = ChangeKind::AsIs;
-    double chosenCost = 0.0;
 };
 
 // The positions of a change list whose variants the pair tables hold, one slot each: every
@@ -61,16 +64,19 @@ struct TimingAnalysis {
 
     // S x S records; the diagonal stays AsIs with cost 0.
     std::vector<PairComparison> pairTable;
-    // Per pair, one cost per held variant of the matching change list.
-    std::vector<double> offsetStretchCost;
-    std::vector<double> onsetStretchCost;
-    std::vector<double> doubleStretchCost;
+    // S x S chosen costs, row by upper state: the tree optimisation and the triangle repair walk
+    // its rows.
+    std::vector<double> chosenCosts;
+    // Per pair, 1 when its as-is distance and every variant cost were finite numbers.
+    std::vector<unsigned char> finiteCosts;
     // Whether the distances below are kept: set before the searches when the decay analysis will
-    // reprice them. Without them the searches measure into the cost tables and price in place.
+    // reprice them. Without them the searches price each block of pairs as soon as it is measured
+    // and keep only the cheapest variants.
     bool keepsDistances = false;
-    // The same cells before the step penalty: the distance of every transformed ontogeny, or
-    // kInvalidVariant. Only the penalty changes between the steps of the decay analysis, so these
-    // are measured once and the costs rebuilt from them.
+    // Per pair, one distance per held variant of the matching change list: the distance of every
+    // transformed ontogeny before the step penalty, or kInvalidVariant. Only the penalty changes
+    // between the steps of the decay analysis, so these are measured once and the costs rebuilt
+    // from them.
     std::vector<double> offsetStretchDistance;
     std::vector<double> onsetStretchDistance;
     std::vector<double> doubleStretchDistance;
@@ -91,21 +97,17 @@ struct TimingAnalysis {
     const PairComparison& pair(int reference, int compared) const {
         return pairTable[pairIndex(reference, compared)];
     }
-    double chosenCost(int upper, int lower) const { return pair(upper, lower).chosenCost; }
+    double chosenCost(int upper, int lower) const { return chosenCosts[pairIndex(upper, lower)]; }
+    double& chosenCost(int upper, int lower) { return chosenCosts[pairIndex(upper, lower)]; }
+    // The row of chosen costs from `upper` to every state.
+    const double* chosenCostRow(int upper) const { return chosenCosts.data() + pairIndex(upper, 0); }
 
     const HeldVariants& held(ChangeKind kind) const;
 
-    // The costs of one pair under one kind (OffsetStretch, OnsetStretch or DoubleStretch), one
-    // per slot of held(kind).
-    double* variantCosts(ChangeKind kind, int reference, int compared);
-    const double* variantCosts(ChangeKind kind, int reference, int compared) const;
-    // The distances of one pair under one kind, laid out like its costs (when kept).
+    // The distances of one pair under one kind (OffsetStretch, OnsetStretch or DoubleStretch), one
+    // per slot of held(kind), when kept.
     double* variantDistances(ChangeKind kind, int reference, int compared);
     const double* variantDistances(ChangeKind kind, int reference, int compared) const;
-    // The cost of the variant at a position of the kind's list: kInvalidVariant when not held.
-    double variantCost(ChangeKind kind, int reference, int compared, int position) const;
-    // The cell of a held position.
-    double& variantCostAt(ChangeKind kind, int reference, int compared, int position);
 
     double& stateCostAt(int node, int state) { return stateCost[stateIndex(node, state)]; }
     double stateCostAt(int node, int state) const { return stateCost[stateIndex(node, state)]; }
@@ -128,7 +130,8 @@ struct TimingAnalysis {
 // search overwrites what it reads later, and the diagonal keeps the zeros it was created with.
 void preparePairTable(TimingAnalysis& analysis, int speciesCount, int stageCount);
 
-// Sizes the distance tables like the cost tables when the analysis keeps distances.
+// Sizes the distance tables (S x S pairs, a cell per held variant) when the analysis keeps
+// distances, and drops them when it does not.
 void prepareDistanceTables(TimingAnalysis& analysis);
 
 // Sizes the tree optimisation tables for `nodeCount` nodes (terminals' marks all -1).

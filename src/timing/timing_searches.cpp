@@ -4,6 +4,8 @@
 #include "core/table_index.h"
 #include "timing/change_lists.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdlib>
 #include <stdexcept>
@@ -12,61 +14,36 @@ namespace vorlan {
 
 namespace {
 
+// Species per block of the searches. The distance cells of one block against another (two blocks
+// of 128 x 128 pairs with 35 variants: 9 MB) stay small whatever the species count, and a block is
+// large enough that re-binning each species once per block costs little beside measuring it.
+constexpr int kSpeciesPerBlock = 128;
+
+constexpr ChangeKind kSearchedKinds[3] = {ChangeKind::OffsetStretch, ChangeKind::OnsetStretch,
+                                          ChangeKind::DoubleStretch};
+
+int kindIndex(ChangeKind kind) {
+    return kind == ChangeKind::OffsetStretch ? 0 : kind == ChangeKind::OnsetStretch ? 1 : 2;
+}
+
 const std::vector<int>& singleChangeList(const TimingAnalysis& analysis, ChangeKind kind) {
     return kind == ChangeKind::OffsetStretch ? analysis.changes.offsetChanges : analysis.changes.onsetChanges;
 }
 
-int& bestVariantField(PairComparison& pair, ChangeKind kind) {
+void setBestVariant(PairComparison& pair, ChangeKind kind, const BestVariant& best) {
     switch (kind) {
     case ChangeKind::OffsetStretch:
-        return pair.bestOffsetStretch;
+        pair.bestOffsetStretch = best.position;
+        pair.bestOffsetStretchCost = best.cost;
+        break;
     case ChangeKind::OnsetStretch:
-        return pair.bestOnsetStretch;
+        pair.bestOnsetStretch = best.position;
+        pair.bestOnsetStretchCost = best.cost;
+        break;
     default:
-        return pair.bestDoubleStretch;
-    }
-}
-
-// Re-bins the compared species (loaded in `work`) under `change` and leaves its categories and
-// their means in `work`. False when a category stays empty.
-bool buildCategoryMeans(const SearchContext& context, SearchWork& work, const TimingChange& change,
-                        int compared) {
-    const Species& species = context.data.species[at(compared)];
-    setCategoryBounds(change, species, context.stages, compared, work.categories);
-    return computeComparedMeans(work.categories, work.compared);
-}
-
-void loadCompared(const SearchContext& context, SearchWork& work, int compared) {
-    loadComparedSpecies(context.data.species[at(compared)], context.data, context.stages.stageCount,
-                        work.compared);
-}
-
-// Where the searches measure: the distance tables when the analysis keeps them, else the cost
-// tables, which pricing then turns into costs in place.
-double* measuredCells(TimingAnalysis& analysis, ChangeKind kind, int reference, int compared) {
-    return analysis.keepsDistances ? analysis.variantDistances(kind, reference, compared)
-                                   : analysis.variantCosts(kind, reference, compared);
-}
-
-// A variant that cannot be built is invalid in every record of the compared species' column,
-// the diagonal included, in both the distance and the cost tables.
-void markVariantInvalid(TimingAnalysis& analysis, ChangeKind kind, int compared, int slot) {
-    for (int m = 0; m < analysis.speciesCount; ++m) {
-        measuredCells(analysis, kind, m, compared)[slot] = kInvalidVariant;
-        analysis.variantCosts(kind, m, compared)[slot] = kInvalidVariant;
-    }
-}
-
-// The distance of the variant in `slot` of the compared species against every other species as
-// reference, or the invalid mark when nothing could be compared.
-void storeVariantDistances(TimingAnalysis& analysis, const SearchContext& context, SearchWork& work,
-                           ChangeKind kind, int compared, int slot) {
-    distancesToReferences(work.categories, context.references, work.compared, context.endpointsOnly,
-                          work.distances);
-    for (int l = 0; l < analysis.speciesCount; ++l) {
-        if (l != compared) {
-            measuredCells(analysis, kind, l, compared)[slot] = work.distances[at(l)];
-        }
+        pair.bestDoubleStretch = best.position;
+        pair.bestDoubleStretchCost = best.cost;
+        break;
     }
 }
 
@@ -80,15 +57,6 @@ TimingChange changeAt(const TimingAnalysis& analysis, ChangeKind kind, int posit
     default:
         return {kind, analysis.changes.doubleOnset[i], analysis.changes.doubleOffset[i]};
     }
-}
-
-// The change of every slot of a kind, in slot order (which is list order).
-std::vector<TimingChange> changesOf(const TimingAnalysis& analysis, ChangeKind kind) {
-    std::vector<TimingChange> changes;
-    for (const int position : analysis.held(kind).positions) {
-        changes.push_back(changeAt(analysis, kind, position));
-    }
-    return changes;
 }
 
 // For every slot, the slot of the opposite change, or -1 when it is not held or not in the list.
@@ -115,57 +83,153 @@ double doubleStretchCost(double d, int a, int b, double P) {
     return (std::abs(a) + std::abs(b)) * P + d;
 }
 
-} // namespace
+double variantCost(const TimingChange& change, double d, double P) {
+    if (d == kInvalidVariant) {
+        return kInvalidVariant;
+    }
+    if (change.kind == ChangeKind::DoubleStretch) {
+        return doubleStretchCost(d, change.onset, change.offset, P);
+    }
+    return singleStretchCost(d, change.kind == ChangeKind::OffsetStretch ? change.offset : change.onset, P);
+}
 
-void measureStretches(TimingAnalysis& analysis, SearchContext& context, ChangeKind kind) {
-    const bool isDouble = kind == ChangeKind::DoubleStretch;
-    const std::vector<TimingChange> changes = changesOf(analysis, kind);
-    const int S = analysis.speciesCount;
-    context.work.resize(at(workerCount(S, context.threadCount)));
-    // Compared species j writes only column j of the tables (every reference's cell for j), so
-    // the species can be measured in any order and on any thread.
-    runTasksOnWorkers(S, context.threadCount, [&](int j, int worker) {
+bool allFinite(const double* values, int count) {
+    return std::all_of(values, values + count, [](double value) { return std::isfinite(value); });
+}
+
+// Cheapest variants of one record's costs (overwritten as pickBestVariant leaves them); false when
+// a cost is not a finite number.
+bool keepBestVariants(TimingAnalysis& analysis, const VariantRow& variants, double* costs,
+                      PairComparison& pair) {
+    for (const ChangeKind kind : kSearchedKinds) {
+        const int first = variants.kindStart[kindIndex(kind)];
+        const BestVariant best = pickBestVariant(analysis, kind, costs + first);
+        const HeldVariants& held = analysis.held(kind);
+        if (best.cost == kNoValidVariant && held.slotCount() > 0) {
+            // No buildable variant: its first cell holds the marker, as the choice reads it.
+            costs[first + held.slot[0]] = kNoValidVariant;
+        }
+        setBestVariant(pair, kind, best);
+    }
+    return allFinite(costs, variants.size());
+}
+
+// One block of species measured against the references of another (or of itself): per compared
+// species of the block, per variant, the distances to the block's references.
+struct BlockCells {
+    int comparedFirst = 0;
+    int comparedCount = 0;
+    int referenceFirst = 0;
+    int referenceCount = 0;
+    std::vector<double> cells; // [(x * V + v) * referenceCount + r]
+
+    double at(int reference, int compared, int variant, int variantCount) const {
+        const std::size_t x = vorlan::at(compared - comparedFirst);
+        const std::size_t r = vorlan::at(reference - referenceFirst);
+        return cells[(x * vorlan::at(variantCount) + vorlan::at(variant)) * vorlan::at(referenceCount) + r];
+    }
+};
+
+// Re-bins compared species `x` (loaded in `work`) under `change`. False when the variant cannot
+// be built.
+bool buildCategoryMeans(const SearchContext& context, SearchWork& work, const TimingChange& change,
+                        int compared) {
+    if (change.kind == ChangeKind::DoubleStretch &&
+        !isValidDoubleChange(change.onset, change.offset, context.stages.stageCount)) {
+        return false;
+    }
+    const Species& species = context.data.species[at(compared)];
+    setCategoryBounds(change, species, context.stages, compared, work.categories);
+    return computeComparedMeans(work.categories, work.compared);
+}
+
+void measureSpecies(const SearchContext& context, SearchWork& work, const VariantRow& variants, int compared,
+                    BlockCells& block) {
+    loadComparedSpecies(context.data.species[at(compared)], context.data, context.stages.stageCount,
+                        work.compared);
+    const int V = variants.size();
+    const std::size_t n = at(block.referenceCount);
+    double* out = block.cells.data() + at(compared - block.comparedFirst) * at(V) * n;
+    for (int v = 0; v < V; ++v, out += n) {
+        if (!buildCategoryMeans(context, work, variants.change[at(v)], compared)) {
+            std::fill_n(out, n, kInvalidVariant);
+            continue;
+        }
+        distancesToReferences(work.categories, context.references, work.compared, context.endpointsOnly,
+                              block.referenceFirst, block.referenceCount, work.distances);
+        std::copy_n(work.distances.begin(), n, out);
+    }
+}
+
+void measureBlock(SearchContext& context, const VariantRow& variants, BlockCells& block) {
+    block.cells.resize(at(block.comparedCount) * at(variants.size()) * at(block.referenceCount));
+    runTasksOnWorkers(block.comparedCount, context.threadCount, [&](int x, int worker) {
+        measureSpecies(context, context.work[at(worker)], variants, block.comparedFirst + x, block);
+    });
+}
+
+// Keeps the distances of one record in the analysis's tables.
+void keepDistances(TimingAnalysis& analysis, const VariantRow& variants, int reference, int compared,
+                   const double* distances) {
+    for (const ChangeKind kind : kSearchedKinds) {
+        const int i = kindIndex(kind);
+        std::copy(distances + variants.kindStart[i], distances + variants.kindStart[i + 1],
+                  analysis.variantDistances(kind, reference, compared));
+    }
+}
+
+void gatherDistances(TimingAnalysis& analysis, const VariantRow& variants, int reference, int compared,
+                     double* distances) {
+    for (const ChangeKind kind : kSearchedKinds) {
+        const int i = kindIndex(kind);
+        const double* kept = analysis.variantDistances(kind, reference, compared);
+        std::copy(kept, kept + (variants.kindStart[i + 1] - variants.kindStart[i]),
+                  distances + variants.kindStart[i]);
+    }
+}
+
+// Prices the pairs (lower, upper), lower < upper, whose two orders the cells hold: record
+// [lower][upper] in `uppers` (the block of the upper species measured against the lower ones),
+// [upper][lower] in `lowers`.
+void priceBlockPairs(TimingAnalysis& analysis, SearchContext& context, const VariantRow& variants,
+                     const BlockCells& uppers, const BlockCells& lowers) {
+    const int V = variants.size();
+    runTasksOnWorkers(lowers.comparedCount, context.threadCount, [&](int x, int worker) {
         SearchWork& work = context.work[at(worker)];
-        loadCompared(context, work, j);
-        for (int i = 0; i < static_cast<int>(changes.size()); ++i) {
-            const TimingChange& change = changes[at(i)];
-            if ((isDouble && !isValidDoubleChange(change.onset, change.offset, analysis.stageCount)) ||
-                !buildCategoryMeans(context, work, change, j)) {
-                markVariantInvalid(analysis, kind, j, i);
-                continue;
+        work.forward.resize(at(V));
+        work.backward.resize(at(V));
+        const int lower = lowers.comparedFirst + x;
+        for (int upper = std::max(uppers.comparedFirst, lower + 1);
+             upper < uppers.comparedFirst + uppers.comparedCount; ++upper) {
+            for (int v = 0; v < V; ++v) {
+                work.forward[at(v)] = uppers.at(lower, upper, v, V);
+                work.backward[at(v)] = lowers.at(upper, lower, v, V);
             }
-            storeVariantDistances(analysis, context, work, kind, j, i);
+            if (analysis.keepsDistances) {
+                keepDistances(analysis, variants, lower, upper, work.forward.data());
+                keepDistances(analysis, variants, upper, lower, work.backward.data());
+            }
+            pricePairs(analysis, variants, lower, upper, work.forward.data(), work.backward.data());
         }
     });
 }
 
-void priceStretches(TimingAnalysis& analysis, ChangeKind kind) {
-    const std::vector<TimingChange> changes = changesOf(analysis, kind);
-    const double P = analysis.stepPenalty;
-    const int S = analysis.speciesCount;
-    for (int l = 0; l < S; ++l) {
-        for (int j = 0; j < S; ++j) {
-            if (l == j) {
-                continue;
-            }
-            const double* distances = measuredCells(analysis, kind, l, j);
-            double* costs = analysis.variantCosts(kind, l, j);
-            for (std::size_t i = 0; i < changes.size(); ++i) {
-                const double d = distances[i];
-                const TimingChange& change = changes[i];
-                if (d == kInvalidVariant) {
-                    costs[i] = kInvalidVariant;
-                } else if (kind == ChangeKind::DoubleStretch) {
-                    costs[i] = doubleStretchCost(d, change.onset, change.offset, P);
-                } else {
-                    const int k = kind == ChangeKind::OffsetStretch ? change.offset : change.onset;
-                    costs[i] = singleStretchCost(d, k, P);
-                }
-            }
+} // namespace
+
+VariantRow variantRow(const TimingAnalysis& analysis) {
+    VariantRow row;
+    for (const ChangeKind kind : kSearchedKinds) {
+        const int first = static_cast<int>(row.change.size());
+        row.kindStart[kindIndex(kind)] = first;
+        for (const int position : analysis.held(kind).positions) {
+            row.change.push_back(changeAt(analysis, kind, position));
+        }
+        for (const int slot : mirrorSlots(analysis, kind)) {
+            row.mirror.push_back(slot < 0 ? -1 : first + slot);
         }
     }
-    symmetriseVariantCosts(analysis, kind);
-    pickBestVariants(analysis, kind);
+    row.kindStart[3] = static_cast<int>(row.change.size());
+    return row;
 }
 
 SearchContext makeSearchContext(const Dataset& data, const StageModel& stages, bool endpointsOnly,
@@ -180,93 +244,101 @@ SearchContext makeSearchContext(const Dataset& data, const StageModel& stages, b
         {}};
 }
 
-void searchOffsetStretches(TimingAnalysis& analysis, SearchContext& context) {
-    measureStretches(analysis, context, ChangeKind::OffsetStretch);
-    priceStretches(analysis, ChangeKind::OffsetStretch);
-}
-
-void searchOnsetStretches(TimingAnalysis& analysis, SearchContext& context) {
-    measureStretches(analysis, context, ChangeKind::OnsetStretch);
-    priceStretches(analysis, ChangeKind::OnsetStretch);
-}
-
-void searchDoubleStretches(TimingAnalysis& analysis, SearchContext& context) {
-    measureStretches(analysis, context, ChangeKind::DoubleStretch);
-    priceStretches(analysis, ChangeKind::DoubleStretch);
+void runTransformations(TimingAnalysis& analysis, const Dataset& data, const StageModel& stages,
+                        bool endpointsOnly) {
+    runTransformations(analysis, data, stages, endpointsOnly, kSpeciesPerBlock);
 }
 
 void runTransformations(TimingAnalysis& analysis, const Dataset& data, const StageModel& stages,
-                        bool endpointsOnly) {
+                        bool endpointsOnly, int blockSize) {
     SearchContext context = makeSearchContext(data, stages, endpointsOnly, analysis.threadCount);
-    searchOffsetStretches(analysis, context);
-    searchOnsetStretches(analysis, context);
-    searchDoubleStretches(analysis, context);
+    const VariantRow variants = variantRow(analysis);
+    const int S = analysis.speciesCount;
+    context.work.resize(at(workerCount(std::min(S, blockSize), context.threadCount)));
+    BlockCells lowers;
+    BlockCells uppers;
+    for (int a = 0; a < S; a += blockSize) {
+        const int aCount = std::min(blockSize, S - a);
+        for (int c = a; c < S; c += blockSize) {
+            const int cCount = std::min(blockSize, S - c);
+            // The upper block against the lower block's references, and the other way round; a
+            // block against itself holds both orders.
+            uppers = BlockCells{c, cCount, a, aCount, std::move(uppers.cells)};
+            measureBlock(context, variants, uppers);
+            if (c == a) {
+                priceBlockPairs(analysis, context, variants, uppers, uppers);
+                continue;
+            }
+            lowers = BlockCells{a, aCount, c, cCount, std::move(lowers.cells)};
+            measureBlock(context, variants, lowers);
+            priceBlockPairs(analysis, context, variants, uppers, lowers);
+        }
+    }
 }
 
 void repriceTransformations(TimingAnalysis& analysis) {
     if (!analysis.keepsDistances) {
         throw std::logic_error("repricing needs the distances the searches measured");
     }
-    priceStretches(analysis, ChangeKind::OffsetStretch);
-    priceStretches(analysis, ChangeKind::OnsetStretch);
-    priceStretches(analysis, ChangeKind::DoubleStretch);
-}
-
-void symmetriseVariantCosts(TimingAnalysis& analysis, ChangeKind kind) {
-    const bool isDouble = kind == ChangeKind::DoubleStretch;
-    const std::vector<int> mirror = mirrorSlots(analysis, kind);
+    const VariantRow variants = variantRow(analysis);
+    std::vector<double> forward(at(variants.size()));
+    std::vector<double> backward(at(variants.size()));
     const int S = analysis.speciesCount;
     for (int j = 0; j < S; ++j) {
         for (int k = j + 1; k < S; ++k) {
-            double* forward = analysis.variantCosts(kind, j, k);
-            double* backward = analysis.variantCosts(kind, k, j);
-            for (std::size_t p = 0; p < mirror.size(); ++p) {
-                const int q = mirror[p];
-                if (q < 0) {
-                    continue;
-                }
-                const double x = forward[p];
-                const double y = backward[at(q)];
-                const bool averaged =
-                    isDouble ? x > 0 && y > 0 : x != kInvalidVariant && y != kInvalidVariant;
-                if (averaged) {
-                    const double v = (x + y) * 0.5;
-                    forward[p] = v;
-                    backward[at(q)] = v;
-                }
-            }
+            gatherDistances(analysis, variants, j, k, forward.data());
+            gatherDistances(analysis, variants, k, j, backward.data());
+            pricePairs(analysis, variants, j, k, forward.data(), backward.data());
         }
     }
 }
 
-void pickBestVariants(TimingAnalysis& analysis, ChangeKind kind) {
-    const HeldVariants& held = analysis.held(kind);
-    const std::size_t length = held.positions.size();
-    const int S = analysis.speciesCount;
-    for (int j = 0; j < S; ++j) {
-        for (int k = 0; k < S; ++k) {
-            if (j == k) {
-                continue;
-            }
-            double* costs = analysis.variantCosts(kind, j, k);
-            double best = kNoValidVariant;
-            int bestPosition = -1;
-            // Positions that are not held cannot be built and are never taken.
-            for (std::size_t slot = 0; slot < length; ++slot) {
-                if (costs[slot] < best && costs[slot] != kInvalidVariant) {
-                    best = costs[slot];
-                    bestPosition = held.positions[slot];
-                }
-            }
-            if (bestPosition < 0) {
-                if (length > 0) {
-                    costs[held.slot[0]] = kNoValidVariant;
-                }
-                bestPosition = 0;
-            }
-            bestVariantField(analysis.pair(j, k), kind) = bestPosition;
+void pricePairs(TimingAnalysis& analysis, const VariantRow& variants, int lower, int upper, double* forward,
+                double* backward) {
+    const double P = analysis.stepPenalty;
+    for (int v = 0; v < variants.size(); ++v) {
+        const TimingChange& change = variants.change[at(v)];
+        forward[v] = variantCost(change, forward[v], P);
+        backward[v] = variantCost(change, backward[v], P);
+    }
+    symmetriseVariantCosts(variants, forward, backward);
+    const bool forwardFinite = keepBestVariants(analysis, variants, forward, analysis.pair(lower, upper));
+    const bool backwardFinite = keepBestVariants(analysis, variants, backward, analysis.pair(upper, lower));
+    const auto S = at(analysis.speciesCount);
+    analysis.finiteCosts[at(lower) * S + at(upper)] = forwardFinite ? 1 : 0;
+    analysis.finiteCosts[at(upper) * S + at(lower)] = backwardFinite ? 1 : 0;
+}
+
+void symmetriseVariantCosts(const VariantRow& variants, double* forward, double* backward) {
+    for (int p = 0; p < variants.size(); ++p) {
+        const int q = variants.mirror[at(p)];
+        if (q < 0) {
+            continue;
+        }
+        const double x = forward[p];
+        const double y = backward[q];
+        const bool averaged = variants.change[at(p)].kind == ChangeKind::DoubleStretch
+                                  ? x > 0 && y > 0
+                                  : x != kInvalidVariant && y != kInvalidVariant;
+        if (averaged) {
+            const double v = (x + y) * 0.5;
+            forward[p] = v;
+            backward[q] = v;
         }
     }
+}
+
+BestVariant pickBestVariant(const TimingAnalysis& analysis, ChangeKind kind, const double* costs) {
+    const HeldVariants& held = analysis.held(kind);
+    BestVariant best;
+    // Positions that are not held cannot be built and are never taken.
+    for (int slot = 0; slot < held.slotCount(); ++slot) {
+        const double cost = costs[slot];
+        if (cost < best.cost && cost != kInvalidVariant) {
+            best = {held.positions[at(slot)], cost};
+        }
+    }
+    return best;
 }
 
 } // namespace vorlan

@@ -8,16 +8,20 @@
 #include "timing/timing_analysis.h"
 #include "timing/variant_distances.h"
 
+#include <vector>
+
 namespace vorlan {
 
 // One thread's work arrays: the compared species it is measuring and its categories.
 struct SearchWork {
     ComparedSpecies compared;      // the compared species of the moment
     CategoryBounds categories;     // under the change being tried
-    std::vector<double> distances; // of one variant to every reference
+    std::vector<double> distances; // of one variant to the references of a block
+    std::vector<double> forward;   // the variant distances of one pair, as pricePairs takes them
+    std::vector<double> backward;
 };
 
-// What the three searches read, with the work arrays of each thread that measures.
+// What the searches read, with the work arrays of each thread that measures.
 struct SearchContext {
     const Dataset& data;
     const StageModel& stages;
@@ -30,36 +34,56 @@ struct SearchContext {
 SearchContext makeSearchContext(const Dataset& data, const StageModel& stages, bool endpointsOnly,
                                 int threadCount);
 
-// A search is two steps. Measuring re-bins every species under every change of the kind and stores
-// the distance of the transformed ontogeny to every other species (the expensive part; it does not
-// depend on the step penalty). The compared species are spread over the context's threads: each
-// writes only its own column of the tables, so the result does not depend on the thread count. Pricing turns
-// those distances into costs with the current step penalty, makes the costs of opposite changes symmetric
-// between the two orders of a pair, and marks the cheapest variant of each pair.
-void measureStretches(TimingAnalysis& analysis, SearchContext& context, ChangeKind kind);
-void priceStretches(TimingAnalysis& analysis, ChangeKind kind);
+// Every held variant of the three kinds in one row: the offset slots, then the onset slots, then
+// the double slots, each kind in slot order.
+struct VariantRow {
+    std::vector<TimingChange> change;
+    std::vector<int> mirror;         // the variant of the opposite change of the same kind, or -1
+    int kindStart[4] = {0, 0, 0, 0}; // first variant of offset, onset, double; then the total
 
-// Each measures and prices its kind for every ordered pair.
-void searchOffsetStretches(TimingAnalysis& analysis, SearchContext& context);
-void searchOnsetStretches(TimingAnalysis& analysis, SearchContext& context);
-void searchDoubleStretches(TimingAnalysis& analysis, SearchContext& context);
+    int size() const { return kindStart[3]; }
+};
 
-// The offset, onset and double searches in that order, measured on analysis.threadCount threads.
+VariantRow variantRow(const TimingAnalysis& analysis);
+
+// The searches. Measuring re-bins a species under every variant and takes the distance of the
+// transformed ontogeny to other species (the expensive part, independent of the step penalty);
+// pricing turns the distances of a pair in both orders into costs with the current step penalty,
+// makes the costs of opposite changes symmetric between the two orders, and keeps the cheapest
+// variant of each kind. The species are measured block against block, so that only one block of
+// pairs is ever held: each block is priced as soon as it is measured. The species of a block are
+// measured on the analysis's threads and every pair is priced on its own, so the result does not
+// depend on the number of threads or on the size of the blocks. With keepsDistances every
+// distance is also kept for repriceTransformations.
 void runTransformations(TimingAnalysis& analysis, const Dataset& data, const StageModel& stages,
                         bool endpointsOnly);
+// The same with species blocks of at most `blockSize` species.
+void runTransformations(TimingAnalysis& analysis, const Dataset& data, const StageModel& stages,
+                        bool endpointsOnly, int blockSize);
 
-// The three searches again on distances already measured, with the current step penalty: what a
-// full rerun on the same data gives, tie for tie, since every cost comes from the same formula on
-// the same distance.
+// The searches again on distances already measured, with the current step penalty: what a full
+// rerun on the same data gives, tie for tie, since every cost comes from the same formula on the
+// same distance.
 void repriceTransformations(TimingAnalysis& analysis);
 
-// For every pair j < k, the cost of a change in [j][k] and of the opposite change in [k][j] both
-// become their mean. Double costs are averaged only when both are above 0; variants that cannot be
-// built are never averaged.
-void symmetriseVariantCosts(TimingAnalysis& analysis, ChangeKind kind);
+// Prices one unordered pair: `forward` holds the distances of record [lower][upper] and
+// `backward` those of [upper][lower] (lower < upper), one per variant of the row. Sets the best
+// variants of both records and whether their costs are finite; the arrays are overwritten with
+// the costs.
+void pricePairs(TimingAnalysis& analysis, const VariantRow& variants, int lower, int upper, double* forward,
+                double* backward);
 
-// The first cheapest buildable variant of every ordered pair; a pair without one gets position 0
-// with the cost kNoValidVariant.
-void pickBestVariants(TimingAnalysis& analysis, ChangeKind kind);
+// For the costs of one pair in both orders (a cost per variant of the row): the cost of a change
+// in [j][k] and of the opposite change in [k][j] both become their mean. Double costs are averaged
+// only when both are above 0; variants that cannot be built are never averaged.
+void symmetriseVariantCosts(const VariantRow& variants, double* forward, double* backward);
+
+// The first cheapest buildable variant among the costs of one pair under one kind (a cost per
+// held slot): its list position and cost, or position 0 and kNoValidVariant when none can be built.
+struct BestVariant {
+    int position = 0;
+    double cost = kNoValidVariant;
+};
+BestVariant pickBestVariant(const TimingAnalysis& analysis, ChangeKind kind, const double* costs);
 
 } // namespace vorlan

@@ -1,6 +1,7 @@
 #include "timing/variant_distances.h"
 
 #include "core/table_index.h"
+#include "core/widest_vectors.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,16 +11,8 @@ namespace vorlan {
 
 namespace {
 
-// The loops over references and over coordinates below are the searches' hot spots. On x86-64
-// they are compiled for AVX-512 and AVX2 besides the baseline, and the widest the processor has is
-// taken when the program starts. Differences, products, sums and square roots round alike in every
-// vector width, there is no fused multiply-add (-ffp-contract=off), and every sum keeps its order,
-// so each path gives the same distances to the bit.
-#if defined(__x86_64__)
-#define VORLAN_WIDEST_VECTORS [[gnu::target_clones("avx512f", "avx2", "default")]]
-#else
-#define VORLAN_WIDEST_VECTORS
-#endif
+// The loops over references and over coordinates below are the searches' hot spots, compiled for
+// the widest vectors at hand; every sum keeps its order.
 
 // Adds the distance of one landmark of the category mean (qx, qy[, qz]) to the same landmark of
 // every reference's stage mean: the squares summed x, y, then z, as landmarkDistance does.
@@ -42,10 +35,10 @@ VORLAN_WIDEST_VECTORS void addLandmarkDistances3d(const double* px, const double
     }
 }
 
-// configurationDistance of category c's mean to every reference's stage c mean, into `distance`.
-void categoryDistances(const ReferenceRows& references, const ComparedSpecies& compared, int c,
-                       std::vector<double>& distance) {
-    const int S = references.speciesCount;
+// configurationDistance of category c's mean to the stage c mean of references first ..
+// first + S - 1, into `distance`.
+void categoryDistances(const ReferenceRows& references, const ComparedSpecies& compared, int c, int first,
+                       int S, std::vector<double>& distance) {
     const int L = references.landmarkCount;
     const int D = references.dimensionCount;
     distance.assign(at(S), 0.0);
@@ -53,11 +46,11 @@ void categoryDistances(const ReferenceRows& references, const ComparedSpecies& c
     for (int l = 0; l < L; ++l) {
         const double* q = mean + at(l * D);
         if (D == 3) {
-            addLandmarkDistances3d(references.row(c, l, 0), references.row(c, l, 1), references.row(c, l, 2),
-                                   q[0], q[1], q[2], distance.data(), S);
+            addLandmarkDistances3d(references.row(c, l, 0) + first, references.row(c, l, 1) + first,
+                                   references.row(c, l, 2) + first, q[0], q[1], q[2], distance.data(), S);
         } else {
-            addLandmarkDistances2d(references.row(c, l, 0), references.row(c, l, 1), q[0], q[1],
-                                   distance.data(), S);
+            addLandmarkDistances2d(references.row(c, l, 0) + first, references.row(c, l, 1) + first, q[0],
+                                   q[1], distance.data(), S);
         }
     }
 }
@@ -168,11 +161,17 @@ VORLAN_WIDEST_VECTORS bool computeComparedMeans(const CategoryBounds& categories
 
 void distancesToReferences(const CategoryBounds& categories, const ReferenceRows& references,
                            ComparedSpecies& compared, bool endpointsOnly, std::vector<double>& distances) {
-    const int S = references.speciesCount;
+    distancesToReferences(categories, references, compared, endpointsOnly, 0, references.speciesCount,
+                          distances);
+}
+
+void distancesToReferences(const CategoryBounds& categories, const ReferenceRows& references,
+                           ComparedSpecies& compared, bool endpointsOnly, int first, int S,
+                           std::vector<double>& distances) {
     const std::size_t width = at(compared.landmarkCount) * at(compared.dimensionCount);
     if (endpointsOnly) {
-        categoryDistances(references, compared, categories.first, distances);
-        categoryDistances(references, compared, categories.last, compared.distance);
+        categoryDistances(references, compared, categories.first, first, S, distances);
+        categoryDistances(references, compared, categories.last, first, S, compared.distance);
         for (int r = 0; r < S; ++r) {
             distances[at(r)] = (distances[at(r)] + compared.distance[at(r)]) * 0.5;
         }
@@ -187,8 +186,9 @@ void distancesToReferences(const CategoryBounds& categories, const ReferenceRows
         if (compared.means[at(c) * width] == kMissingConfiguration) {
             continue;
         }
-        categoryDistances(references, compared, c, compared.distance);
-        const unsigned char* missing = references.missing.data() + at(c) * at(S);
+        categoryDistances(references, compared, c, first, S, compared.distance);
+        const unsigned char* missing =
+            references.missing.data() + at(c) * at(references.speciesCount) + at(first);
         for (int r = 0; r < S; ++r) {
             if (missing[r] == 0) {
                 sum[at(r)] += compared.distance[at(r)];

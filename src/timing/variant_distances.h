@@ -60,5 +60,9 @@ bool computeComparedMeans(const CategoryBounds& categories, ComparedSpecies& com
 // compared species' own entry included (callers skip it).
 void distancesToReferences(const CategoryBounds& categories, const ReferenceRows& references,
                            ComparedSpecies& compared, bool endpointsOnly, std::vector<double>& distances);
+// The same against references first .. first + count - 1 only: `distances[r - first]`.
+void distancesToReferences(const CategoryBounds& categories, const ReferenceRows& references,
+                           ComparedSpecies& compared, bool endpointsOnly, int first, int count,
+                           std::vector<double>& distances);
 
 } // namespace vorlan

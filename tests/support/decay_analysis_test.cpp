@@ -171,17 +171,20 @@ DecayStep fullRerun(const PreparedCase& p, std::vector<TimingAnalysis>* analyses
 }
 
 void expectSameAnalysis(const TimingAnalysis& reused, const TimingAnalysis& full) {
-    EXPECT_EQ(reused.offsetStretchCost, full.offsetStretchCost);
-    EXPECT_EQ(reused.onsetStretchCost, full.onsetStretchCost);
-    EXPECT_EQ(reused.doubleStretchCost, full.doubleStretchCost);
+    EXPECT_EQ(reused.offsetStretchDistance, full.offsetStretchDistance);
+    EXPECT_EQ(reused.onsetStretchDistance, full.onsetStretchDistance);
+    EXPECT_EQ(reused.doubleStretchDistance, full.doubleStretchDistance);
+    EXPECT_EQ(reused.chosenCosts, full.chosenCosts);
     for (std::size_t p = 0; p < full.pairTable.size(); ++p) {
         const PairComparison& a = reused.pairTable[p];
         const PairComparison& b = full.pairTable[p];
         ASSERT_EQ(a.asIsDistance, b.asIsDistance) << p;
+        ASSERT_EQ(std::tie(a.bestOffsetStretchCost, a.bestOnsetStretchCost, a.bestDoubleStretchCost),
+                  std::tie(b.bestOffsetStretchCost, b.bestOnsetStretchCost, b.bestDoubleStretchCost))
+            << p;
         ASSERT_EQ(std::tie(a.bestOffsetStretch, a.bestOnsetStretch, a.bestDoubleStretch, a.chosenKind),
                   std::tie(b.bestOffsetStretch, b.bestOnsetStretch, b.bestDoubleStretch, b.chosenKind))
             << p;
-        ASSERT_EQ(a.chosenCost, b.chosenCost) << p;
     }
     EXPECT_EQ(reused.stateCost, full.stateCost);
     EXPECT_EQ(reused.stateMark, full.stateMark);

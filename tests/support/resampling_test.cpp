@@ -314,13 +314,13 @@ TEST(Resampling, AReusedWorkspaceGivesWhatAFreshOneGives) {
             }
             const TimingAnalysis& a = reused.analysis;
             const TimingAnalysis& b = fresh.analysis;
-            EXPECT_EQ(a.offsetStretchCost, b.offsetStretchCost);
-            EXPECT_EQ(a.onsetStretchCost, b.onsetStretchCost);
-            EXPECT_EQ(a.doubleStretchCost, b.doubleStretchCost);
+            EXPECT_EQ(a.chosenCosts, b.chosenCosts);
             for (std::size_t p = 0; p < b.pairTable.size(); ++p) {
                 EXPECT_EQ(a.pairTable[p].asIsDistance, b.pairTable[p].asIsDistance) << p;
+                EXPECT_EQ(a.pairTable[p].bestOffsetStretchCost, b.pairTable[p].bestOffsetStretchCost) << p;
+                EXPECT_EQ(a.pairTable[p].bestOnsetStretchCost, b.pairTable[p].bestOnsetStretchCost) << p;
+                EXPECT_EQ(a.pairTable[p].bestDoubleStretchCost, b.pairTable[p].bestDoubleStretchCost) << p;
                 EXPECT_EQ(a.pairTable[p].chosenKind, b.pairTable[p].chosenKind) << p;
-                EXPECT_EQ(a.pairTable[p].chosenCost, b.pairTable[p].chosenCost) << p;
             }
             EXPECT_EQ(a.stateCost, b.stateCost);
             EXPECT_EQ(a.stateMark, b.stateMark);

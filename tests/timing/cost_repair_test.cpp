@@ -13,11 +13,7 @@ using testing::makeCostMatrix;
 using testing::makeTree;
 
 std::vector<double> chosenCosts(const TimingAnalysis& analysis) {
-    std::vector<double> costs;
-    for (const PairComparison& pair : analysis.pairTable) {
-        costs.push_back(pair.chosenCost);
-    }
-    return costs;
+    return analysis.chosenCosts;
 }
 
 TEST(TriangleRepair, LowersEveryCostAboveATwoStepRoute) {

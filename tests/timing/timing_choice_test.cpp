@@ -1,8 +1,12 @@
 #include "timing/change_choice.h"
 #include "timing/timing_searches.h"
 
+#include "core/table_index.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
 #include <vector>
 
 namespace vorlan {
@@ -16,101 +20,146 @@ TimingAnalysis emptyAnalysis(int speciesCount) {
     return analysis;
 }
 
-void setCosts(TimingAnalysis& analysis, ChangeKind kind, int reference, int compared,
-              const std::vector<double>& costs) {
-    for (std::size_t p = 0; p < costs.size(); ++p) {
-        analysis.variantCostAt(kind, reference, compared, static_cast<int>(p)) = costs[p];
-    }
-}
+// The costs of one pair in both orders, a cost per variant of the row, all 0 but for `kind`'s.
+struct PairCosts {
+    VariantRow variants;
+    std::vector<double> forward;
+    std::vector<double> backward;
 
-std::vector<double> costsOf(const TimingAnalysis& analysis, ChangeKind kind, int reference, int compared,
-                            std::size_t count) {
-    std::vector<double> costs;
-    for (std::size_t p = 0; p < count; ++p) {
-        costs.push_back(analysis.variantCost(kind, reference, compared, static_cast<int>(p)));
+    PairCosts(const TimingAnalysis& analysis)
+        : variants(variantRow(analysis)), forward(at(variants.size()), 0.0),
+          backward(at(variants.size()), 0.0) {}
+
+    double& cell(std::vector<double>& costs, ChangeKind kind, int slot) {
+        const int first = variants.kindStart[kind == ChangeKind::OffsetStretch  ? 0
+                                             : kind == ChangeKind::OnsetStretch ? 1
+                                                                                : 2];
+        return costs[at(first + slot)];
     }
-    return costs;
-}
+    std::vector<double> of(const std::vector<double>& costs, ChangeKind kind, int count) {
+        std::vector<double> result;
+        for (int slot = 0; slot < count; ++slot) {
+            result.push_back(cell(const_cast<std::vector<double>&>(costs), kind, slot));
+        }
+        return result;
+    }
+};
 
 TEST(Symmetry, AveragesOppositeChangesOfTheTwoOrders) {
-    TimingAnalysis analysis = emptyAnalysis(2);
+    const TimingAnalysis analysis = emptyAnalysis(2);
+    PairCosts pair(analysis);
     // Offset changes -4, -3, -2, -1, 1, 2, 3.
-    setCosts(analysis, ChangeKind::OffsetStretch, 0, 1, {1, 2, 3, 4, 5, 6, 7});
-    setCosts(analysis, ChangeKind::OffsetStretch, 1, 0, {10, 20, 30, 40, 50, 60, 70});
-    symmetriseVariantCosts(analysis, ChangeKind::OffsetStretch);
+    for (int slot = 0; slot < 7; ++slot) {
+        pair.cell(pair.forward, ChangeKind::OffsetStretch, slot) = slot + 1;
+        pair.cell(pair.backward, ChangeKind::OffsetStretch, slot) = 10 * (slot + 1);
+    }
+    symmetriseVariantCosts(pair.variants, pair.forward.data(), pair.backward.data());
     // -4 keeps its own cost in both orders; -3 in [0][1] pairs with +3 in [1][0], and so on.
-    EXPECT_EQ(costsOf(analysis, ChangeKind::OffsetStretch, 0, 1, 7),
+    EXPECT_EQ(pair.of(pair.forward, ChangeKind::OffsetStretch, 7),
               (std::vector<double>{1, 36, 31.5, 27, 22.5, 18, 13.5}));
-    EXPECT_EQ(costsOf(analysis, ChangeKind::OffsetStretch, 1, 0, 7),
+    EXPECT_EQ(pair.of(pair.backward, ChangeKind::OffsetStretch, 7),
               (std::vector<double>{10, 13.5, 18, 22.5, 27, 31.5, 36}));
 }
 
 TEST(Symmetry, DoubleCostsAreAveragedOnlyWhenBothArePositive) {
-    TimingAnalysis analysis = emptyAnalysis(2);
-    const std::vector<int> mirror =
-        mirrorPositions(analysis.changes.doubleOnset, analysis.changes.doubleOffset);
-    auto positionOf = [&](int a, int b) {
-        for (std::size_t p = 0; p < analysis.changes.doubleOnset.size(); ++p) {
+    const TimingAnalysis analysis = emptyAnalysis(2);
+    PairCosts pair(analysis);
+    // The slot of the double change (a, b); every change used here can be built.
+    auto slotOf = [&](int a, int b) {
+        for (int slot = 0; slot < analysis.heldDouble.slotCount(); ++slot) {
+            const auto p = at(analysis.heldDouble.positions[at(slot)]);
             if (analysis.changes.doubleOnset[p] == a && analysis.changes.doubleOffset[p] == b) {
-                return p;
+                return slot;
             }
         }
-        return std::size_t{0};
+        ADD_FAILURE() << a << "," << b << " is not held";
+        return 0;
     };
-    auto forward = [&](std::size_t p) -> double& {
-        return analysis.variantCostAt(ChangeKind::DoubleStretch, 0, 1, static_cast<int>(p));
+    auto forward = [&](int slot) -> double& {
+        return pair.cell(pair.forward, ChangeKind::DoubleStretch, slot);
     };
-    auto backward = [&](std::size_t p) -> double& {
-        return analysis.variantCostAt(ChangeKind::DoubleStretch, 1, 0, static_cast<int>(p));
+    auto backward = [&](int slot) -> double& {
+        return pair.cell(pair.backward, ChangeKind::DoubleStretch, slot);
     };
-    const std::size_t both = positionOf(-2, 1), bothMirror = positionOf(2, -1);
-    const std::size_t zero = positionOf(-1, 2), zeroMirror = positionOf(1, -2);
+    const int both = slotOf(-2, 1), bothMirror = slotOf(2, -1);
+    const int zero = slotOf(-1, 2), zeroMirror = slotOf(1, -2);
     // A variant that could not be built, against a mirror that could.
-    const std::size_t invalid = positionOf(-3, -1), invalidMirror = positionOf(3, 1);
-    ASSERT_EQ(static_cast<std::size_t>(mirror[both]), bothMirror);
+    const int invalid = slotOf(-3, -1), invalidMirror = slotOf(3, 1);
     forward(both) = 2.0;
     backward(bothMirror) = 4.0;
     forward(zero) = 0.0;
     backward(zeroMirror) = 4.0;
     forward(invalid) = kInvalidVariant;
     backward(invalidMirror) = 4.0;
-    symmetriseVariantCosts(analysis, ChangeKind::DoubleStretch);
+    symmetriseVariantCosts(pair.variants, pair.forward.data(), pair.backward.data());
     EXPECT_EQ(forward(both), 3.0);
     EXPECT_EQ(backward(bothMirror), 3.0);
     EXPECT_EQ(forward(zero), 0.0);
     EXPECT_EQ(backward(zeroMirror), 4.0);
     EXPECT_EQ(forward(invalid), kInvalidVariant);
     EXPECT_EQ(backward(invalidMirror), 4.0);
-    // Pairs that are never a valid double stretch have no cell and read as invalid in both orders.
-    EXPECT_EQ(analysis.variantCost(ChangeKind::DoubleStretch, 0, 1, static_cast<int>(positionOf(4, 1))),
-              kInvalidVariant);
-    EXPECT_EQ(analysis.variantCost(ChangeKind::DoubleStretch, 1, 0, static_cast<int>(positionOf(-4, -1))),
-              kInvalidVariant);
 }
 
 TEST(BestVariant, FirstOfTheCheapestBuildableOrPositionZeroWhenNone) {
     const struct {
         std::vector<double> costs;
         int best;
-        double firstCostAfter;
+        double cost;
     } cases[] = {
-        {{5, 2, 3, 2, 9, 9, 9}, 1, 5},
-        {{kInvalidVariant, 4, 1, 1, 9, 9, 9}, 2, kInvalidVariant},
+        {{5, 2, 3, 2, 9, 9, 9}, 1, 2},
+        {{kInvalidVariant, 4, 1, 1, 9, 9, 9}, 2, 1},
         {{kInvalidVariant, kInvalidVariant, kInvalidVariant, kInvalidVariant, kInvalidVariant,
           kInvalidVariant, kInvalidVariant},
+         0,
+         kNoValidVariant},
+        // Costs at or above the marker of no buildable variant are never taken.
+        {{kNoValidVariant, 2 * kNoValidVariant, kInvalidVariant, kNoValidVariant, kNoValidVariant,
+          kNoValidVariant, kNoValidVariant},
          0,
          kNoValidVariant},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.best);
-        TimingAnalysis analysis = emptyAnalysis(2);
-        setCosts(analysis, ChangeKind::OnsetStretch, 0, 1, c.costs);
-        pickBestVariants(analysis, ChangeKind::OnsetStretch);
-        EXPECT_EQ(analysis.pair(0, 1).bestOnsetStretch, c.best);
-        EXPECT_EQ(analysis.variantCosts(ChangeKind::OnsetStretch, 0, 1)[0], c.firstCostAfter);
-        EXPECT_EQ(bestVariantCost(analysis, ChangeKind::OnsetStretch, 0, 1),
-                  c.best == 0 && c.firstCostAfter == kNoValidVariant ? kNoValidVariant : c.costs[c.best]);
+        const TimingAnalysis analysis = emptyAnalysis(2);
+        const BestVariant best = pickBestVariant(analysis, ChangeKind::OnsetStretch, c.costs.data());
+        EXPECT_EQ(best.position, c.best);
+        EXPECT_EQ(best.cost, c.cost);
     }
+}
+
+// Pricing one pair: costs from the distances with the step penalty, symmetric between the two
+// orders, the best variant of each kind in both records, and whether every cost is finite.
+TEST(BestVariant, PricingAPairKeepsTheCheapestOfEachKindInBothOrders) {
+    TimingAnalysis analysis = emptyAnalysis(2);
+    analysis.stepPenalty = 1.0;
+    PairCosts pair(analysis);
+    std::fill(pair.forward.begin(), pair.forward.end(), kInvalidVariant);
+    std::fill(pair.backward.begin(), pair.backward.end(), kInvalidVariant);
+    // Offset -1 (slot 3) at distance 4 in [0][1]; +1 (slot 4) at distance 2 in [1][0]: both cost
+    // (4 + 1 + 2 + 1) / 2 = 4 after the mean.
+    pair.cell(pair.forward, ChangeKind::OffsetStretch, 3) = 4.0;
+    pair.cell(pair.backward, ChangeKind::OffsetStretch, 4) = 2.0;
+    // Onset +3 (slot 6) at distance 1 in [0][1] only: its mirror cannot be built, it costs 1 + 3.
+    pair.cell(pair.forward, ChangeKind::OnsetStretch, 6) = 1.0;
+    pricePairs(analysis, pair.variants, 0, 1, pair.forward.data(), pair.backward.data());
+    const PairComparison& forward = analysis.pair(0, 1);
+    const PairComparison& backward = analysis.pair(1, 0);
+    EXPECT_EQ(forward.bestOffsetStretch, 3);
+    EXPECT_EQ(forward.bestOffsetStretchCost, 4.0);
+    EXPECT_EQ(backward.bestOffsetStretch, 4);
+    EXPECT_EQ(backward.bestOffsetStretchCost, 4.0);
+    EXPECT_EQ(forward.bestOnsetStretch, 6);
+    EXPECT_EQ(forward.bestOnsetStretchCost, 4.0);
+    EXPECT_EQ(backward.bestOnsetStretch, 0);
+    EXPECT_EQ(backward.bestOnsetStretchCost, kNoValidVariant);
+    EXPECT_EQ(forward.bestDoubleStretchCost, kNoValidVariant);
+    EXPECT_EQ(analysis.finiteCosts, (std::vector<unsigned char>{1, 1, 1, 1}));
+
+    // An infinite distance in [1][0] reaches [0][1] through the mean of the opposite change.
+    pair = PairCosts(analysis);
+    pair.cell(pair.backward, ChangeKind::DoubleStretch, 2) = std::numeric_limits<double>::infinity();
+    pricePairs(analysis, pair.variants, 0, 1, pair.forward.data(), pair.backward.data());
+    EXPECT_EQ(analysis.finiteCosts, (std::vector<unsigned char>{1, 0, 0, 1}));
 }
 
 TEST(Choice, SmallestCostWinsAndTheLaterKindOnATie) {
@@ -134,14 +183,14 @@ TEST(Choice, SmallestCostWinsAndTheLaterKindOnATie) {
         SCOPED_TRACE(testing::Message() << c.asIs << " " << c.offset << " " << c.onset << " " << c.twoEnds);
         TimingAnalysis analysis = emptyAnalysis(2);
         analysis.pair(1, 0).asIsDistance = c.asIs;
-        analysis.variantCosts(ChangeKind::OffsetStretch, 1, 0)[0] = c.offset;
-        analysis.variantCosts(ChangeKind::OnsetStretch, 1, 0)[0] = c.onset;
-        analysis.variantCosts(ChangeKind::DoubleStretch, 1, 0)[0] = c.twoEnds;
+        analysis.pair(1, 0).bestOffsetStretchCost = c.offset;
+        analysis.pair(1, 0).bestOnsetStretchCost = c.onset;
+        analysis.pair(1, 0).bestDoubleStretchCost = c.twoEnds;
         chooseChanges(analysis);
         EXPECT_EQ(analysis.pair(1, 0).chosenKind, c.kind);
-        EXPECT_EQ(analysis.pair(1, 0).chosenCost, c.cost);
+        EXPECT_EQ(analysis.chosenCost(1, 0), c.cost);
         EXPECT_EQ(analysis.pair(1, 1).chosenKind, ChangeKind::AsIs);
-        EXPECT_EQ(analysis.pair(1, 1).chosenCost, 0.0);
+        EXPECT_EQ(analysis.chosenCost(1, 1), 0.0);
     }
 }
 

@@ -84,12 +84,12 @@ TEST(TimingRun, RerunOnTheSameAnalysisMatchesAFreshOne) {
 
     EXPECT_EQ(changes, fresh.branchChange);
     EXPECT_EQ(reused.timingTreeLength, fresh.timingTreeLength);
-    EXPECT_EQ(reused.offsetStretchCost, fresh.offsetStretchCost);
-    EXPECT_EQ(reused.onsetStretchCost, fresh.onsetStretchCost);
-    EXPECT_EQ(reused.doubleStretchCost, fresh.doubleStretchCost);
+    EXPECT_EQ(reused.chosenCosts, fresh.chosenCosts);
     for (std::size_t p = 0; p < fresh.pairTable.size(); ++p) {
         EXPECT_EQ(reused.pairTable[p].chosenKind, fresh.pairTable[p].chosenKind);
-        EXPECT_EQ(reused.pairTable[p].chosenCost, fresh.pairTable[p].chosenCost);
+        EXPECT_EQ(reused.pairTable[p].bestOffsetStretchCost, fresh.pairTable[p].bestOffsetStretchCost);
+        EXPECT_EQ(reused.pairTable[p].bestOnsetStretchCost, fresh.pairTable[p].bestOnsetStretchCost);
+        EXPECT_EQ(reused.pairTable[p].bestDoubleStretchCost, fresh.pairTable[p].bestDoubleStretchCost);
     }
 }
 
@@ -117,16 +117,17 @@ TEST(TimingSearches, AVariantWithAnEmptyCategoryIsInvalid) {
         return age > 4.0 && age < 6.0;
     });
     TimingAnalysis analysis;
+    analysis.keepsDistances = true;
     preparePairTable(analysis, 2, kAnalysisStageCount);
     runTransformations(analysis, planted.data, planted.stages, false);
 
     // Offset changes -4, -3, -2, -1, 1, 2, 3: under -4 and -2 a category lies inside the gap.
-    const double* gappedCompared = analysis.variantCosts(ChangeKind::OffsetStretch, 0, 1);
-    const double* gappedReference = analysis.variantCosts(ChangeKind::OffsetStretch, 1, 0);
+    const double* gappedCompared = analysis.variantDistances(ChangeKind::OffsetStretch, 0, 1);
+    const double* gappedReference = analysis.variantDistances(ChangeKind::OffsetStretch, 1, 0);
     EXPECT_EQ(gappedCompared[0], kInvalidVariant);
     EXPECT_EQ(gappedCompared[2], kInvalidVariant);
     EXPECT_GT(gappedCompared[1], 0.0);
-    EXPECT_GT(gappedReference[5], 0.0); // +2 against the gapped reference keeps its own cost
+    EXPECT_GT(gappedReference[5], 0.0); // +2 against the gapped reference keeps its own distance
     EXPECT_NE(analysis.pair(0, 1).bestOffsetStretch, 0);
     EXPECT_NE(analysis.pair(0, 1).bestOffsetStretch, 2);
 }

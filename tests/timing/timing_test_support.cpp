@@ -151,7 +151,7 @@ TimingAnalysis makeCostMatrix(int speciesCount, const std::vector<double>& chose
     preparePairTable(analysis, speciesCount, kAnalysisStageCount);
     for (int i = 0; i < speciesCount; ++i) {
         for (int j = 0; j < speciesCount; ++j) {
-            analysis.pair(i, j).chosenCost = chosenCosts[at(i * speciesCount + j)];
+            analysis.chosenCost(i, j) = chosenCosts[at(i * speciesCount + j)];
         }
     }
     return analysis;

@@ -114,14 +114,31 @@ bool sameBits(const std::vector<double>& a, const std::vector<double>& b) {
 }
 
 TimingAnalysis searchWithThreads(const GeneratedData& generated, int threadCount, bool keepsDistances,
-                                 bool endpointsOnly) {
+                                 bool endpointsOnly, int blockSize = 128) {
     TimingAnalysis analysis;
     analysis.threadCount = threadCount;
     analysis.keepsDistances = keepsDistances;
     preparePairTable(analysis, generated.data.speciesCount(), K);
     analysis.stepPenalty = 0.25; // on the grid of the coordinates: costs tie across variants
-    runTransformations(analysis, generated.data, generated.stages, endpointsOnly);
+    runTransformations(analysis, generated.data, generated.stages, endpointsOnly, blockSize);
     return analysis;
+}
+
+void expectSameTables(const TimingAnalysis& one, const TimingAnalysis& many) {
+    EXPECT_TRUE(sameBits(one.offsetStretchDistance, many.offsetStretchDistance));
+    EXPECT_TRUE(sameBits(one.onsetStretchDistance, many.onsetStretchDistance));
+    EXPECT_TRUE(sameBits(one.doubleStretchDistance, many.doubleStretchDistance));
+    EXPECT_EQ(one.finiteCosts, many.finiteCosts);
+    for (std::size_t p = 0; p < one.pairTable.size(); ++p) {
+        const PairComparison& a = one.pairTable[p];
+        const PairComparison& b = many.pairTable[p];
+        EXPECT_EQ(a.bestOffsetStretch, b.bestOffsetStretch) << p;
+        EXPECT_EQ(a.bestOnsetStretch, b.bestOnsetStretch) << p;
+        EXPECT_EQ(a.bestDoubleStretch, b.bestDoubleStretch) << p;
+        EXPECT_TRUE(sameBits({a.bestOffsetStretchCost, a.bestOnsetStretchCost, a.bestDoubleStretchCost},
+                             {b.bestOffsetStretchCost, b.bestOnsetStretchCost, b.bestDoubleStretchCost}))
+            << p;
+    }
 }
 
 // The search's inner loops against the plain computation of every variant of every species
@@ -198,20 +215,24 @@ TEST(TimingSearches, TablesDoNotDependOnTheNumberOfThreads) {
                                  << " endpoints " << endpointsOnly << " threads " << threads);
                     const TimingAnalysis many =
                         searchWithThreads(generated, threads, keepsDistances, endpointsOnly);
-                    EXPECT_TRUE(sameBits(one.offsetStretchCost, many.offsetStretchCost));
-                    EXPECT_TRUE(sameBits(one.onsetStretchCost, many.onsetStretchCost));
-                    EXPECT_TRUE(sameBits(one.doubleStretchCost, many.doubleStretchCost));
-                    EXPECT_TRUE(sameBits(one.offsetStretchDistance, many.offsetStretchDistance));
-                    EXPECT_TRUE(sameBits(one.onsetStretchDistance, many.onsetStretchDistance));
-                    EXPECT_TRUE(sameBits(one.doubleStretchDistance, many.doubleStretchDistance));
-                    for (std::size_t p = 0; p < one.pairTable.size(); ++p) {
-                        EXPECT_EQ(one.pairTable[p].bestOffsetStretch, many.pairTable[p].bestOffsetStretch)
-                            << p;
-                        EXPECT_EQ(one.pairTable[p].bestOnsetStretch, many.pairTable[p].bestOnsetStretch) << p;
-                        EXPECT_EQ(one.pairTable[p].bestDoubleStretch, many.pairTable[p].bestDoubleStretch)
-                            << p;
-                    }
+                    expectSameTables(one, many);
                 }
+            }
+        }
+    }
+}
+
+// The species are measured block against block and each block of pairs priced on its own: blocks
+// of one species, of a few (the last one short) and one block of all must give the same tables.
+TEST(TimingSearches, TablesDoNotDependOnTheBlockSize) {
+    for (const int dimensions : {2, 3}) {
+        const GeneratedData generated = generate(dimensions, 5);
+        const TimingAnalysis whole = searchWithThreads(generated, 1, true, false);
+        for (const int blockSize : {1, 2, 3}) {
+            for (const int threads : {1, 2}) {
+                SCOPED_TRACE(testing::Message()
+                             << "D " << dimensions << " block " << blockSize << " threads " << threads);
+                expectSameTables(whole, searchWithThreads(generated, threads, true, false, blockSize));
             }
         }
     }

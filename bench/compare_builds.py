@@ -1,0 +1,91 @@
+#!/usr/bin/env python3
+"""Runs two builds of vorlan on the same generated data sets and compares every result file byte for byte.
+
+The data sets are two- and three-dimensional, some small and some with more species than one
+block of the timing searches holds (so that the searches work block against block). Each build
+runs `-y -r 20 -d pair -m` in a fresh folder; every file the two runs leave must be identical
+(the results page names the output prefix only, which is the same in both). Prints one line per
+data set and exits 1 when any file differs or is missing.
+
+    bench/compare_builds.py --baseline /path/to/old/build/bin --build build/bin
+
+Build both in Release first; each bin folder holds vorlan and tnt.
+"""
+import argparse
+import filecmp
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(HERE)
+
+# species, specimens, landmarks, dimensions, seed
+DATA_SETS = [
+    (40, 30, 12, 2, 3),
+    (300, 20, 10, 2, 1),
+    (60, 25, 10, 3, 2),
+    (180, 20, 8, 3, 4),
+]
+OPTIONS = ["-y", "-r", "20", "-d", "pair", "-m"]
+
+
+def make_data(work, species, specimens, landmarks, dimensions, seed):
+    stem = os.path.join(work, "data_%d_%d_%d_%dd_%d" % (species, specimens, landmarks, dimensions, seed))
+    subprocess.run([sys.executable, os.path.join(HERE, "make_dataset.py"), "--species", str(species),
+                    "--specimens", str(specimens), "--landmarks", str(landmarks), "--dimensions",
+                    str(dimensions), "--seed", str(seed), stem], check=True)
+    return stem + ".tps", stem + ".tre"
+
+
+def run(bin_folder, data, folder, env):
+    os.makedirs(folder)
+    tps, tre = data
+    result = subprocess.run([os.path.join(bin_folder, "vorlan"), "-i", tps, "-t", tre, "-u", "out"] + OPTIONS,
+                            cwd=folder, capture_output=True, env=env)
+    with open(os.path.join(folder, "stdout.txt"), "wb") as f:
+        f.write(result.stdout)
+    return result.returncode
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--baseline", required=True, help="bin folder of the earlier build")
+    parser.add_argument("--build", default=os.path.join(ROOT, "build", "bin"), help="bin folder of this build")
+    parser.add_argument("--threads", default=None, help="VORLAN_THREADS for this build's runs")
+    args = parser.parse_args()
+
+    work = tempfile.mkdtemp(prefix="vorlan-compare-")
+    env = dict(os.environ)
+    if args.threads:
+        env["VORLAN_THREADS"] = args.threads
+    failures = 0
+    try:
+        for species, specimens, landmarks, dimensions, seed in DATA_SETS:
+            data = make_data(work, species, specimens, landmarks, dimensions, seed)
+            label = "%d species x %d specimens x %d landmarks, %dD" % (species, specimens, landmarks, dimensions)
+            folders = [os.path.join(work, "%s_%d_%d" % (name, species, dimensions)) for name in ("before", "after")]
+            codes = [run(os.path.abspath(args.baseline), data, folders[0], os.environ),
+                     run(os.path.abspath(args.build), data, folders[1], env)]
+            names = sorted(set(os.listdir(folders[0])) | set(os.listdir(folders[1])))
+            different = [n for n in names
+                         if not (os.path.exists(os.path.join(folders[0], n))
+                                 and os.path.exists(os.path.join(folders[1], n))
+                                 and filecmp.cmp(os.path.join(folders[0], n), os.path.join(folders[1], n),
+                                                 shallow=False))]
+            if codes[0] != codes[1]:
+                different.append("exit status %d against %d" % (codes[0], codes[1]))
+            if different:
+                failures += 1
+                print("%s: %d files, DIFFERENT: %s" % (label, len(names), ", ".join(different)))
+            else:
+                print("%s: %d files (stdout included), all identical" % (label, len(names)))
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    sys.exit(1 if failures else 0)
+
+
+if __name__ == "__main__":
+    main()
