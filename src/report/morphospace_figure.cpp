@@ -8,6 +8,7 @@
 #include "report/report_svg.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -22,7 +23,6 @@ constexpr double kMarginBottom = 52.0;
 constexpr double kMarginTop = 16.0;
 constexpr double kMarginRight = 130.0; // room for the labels of points on the right edge
 constexpr double kLabelFont = 11.0;
-const char* const kAncestorColour = "#555555";
 
 struct Plane {
     double xLow = 0.0, xHigh = 0.0, yLow = 0.0, yHigh = 0.0;
@@ -124,8 +124,31 @@ void writeAxes(std::ostream& svg, const Plane& plane, const PrincipalComponents&
         << "</text>\n";
 }
 
+// Species by colour; ancestors in greys, each with its own dash pattern, so that two ancestors
+// that run side by side still tell apart.
 std::string colourOf(const ReportInput& input, int node) {
-    return input.tree.isTerminal(node) ? speciesColour(node) : kAncestorColour;
+    if (input.tree.isTerminal(node)) {
+        return speciesColour(node);
+    }
+    static const std::array<const char*, 3> greys = {"#444444", "#7a7a7a", "#2a2a2a"};
+    return greys[static_cast<std::size_t>(node - input.tree.terminalCount) % greys.size()];
+}
+
+const char* dashesOf(const ReportInput& input, int node) {
+    if (input.tree.isTerminal(node)) {
+        // A species known from two specimens has a straight interpolation for a trajectory.
+        return realSpecimenCount(input.data, node) <= 2 ? "1.5,3.5" : "";
+    }
+    static const std::array<const char*, 4> patterns = {"7,3", "2,3", "9,3,2,3", "4,4"};
+    return patterns[static_cast<std::size_t>(node - input.tree.terminalCount) % patterns.size()];
+}
+
+bool fromTwoSpecimens(const ReportInput& input, int node) {
+    return input.tree.isTerminal(node) && realSpecimenCount(input.data, node) <= 2;
+}
+
+std::string labelOf(const ReportInput& input, int node) {
+    return nodeName(input, node) + (fromTwoSpecimens(input, node) ? " \u2021" : "");
 }
 
 // One arrow head per colour: markers take no colour from the line that uses them.
@@ -155,9 +178,13 @@ void writePath(std::ostream& svg, const ReportInput& input, const NodePath& path
     const std::string colour = colourOf(input, path.node);
     svg << "<g><title>" << escapeHtml(nodeName(input, path.node)) << "</title>\n";
     if (path.points.size() > 1) {
+        const char* dashes = dashesOf(input, path.node);
         svg << "<polyline fill=\"none\" stroke=\"" << colour << "\" stroke-width=\""
-            << (species ? "2.2" : "1.6") << "\"" << (species ? "" : " stroke-dasharray=\"6,3\"")
-            << " marker-end=\"url(#arrow-" << colour.substr(1) << ")\" points=\"";
+            << (species ? "2.2" : "1.6") << "\"";
+        if (*dashes != '\0') {
+            svg << " stroke-dasharray=\"" << dashes << "\"";
+        }
+        svg << " marker-end=\"url(#arrow-" << colour.substr(1) << ")\" points=\"";
         for (const auto& point : path.points) {
             svg << svgNumber(point[0]) << "," << svgNumber(point[1]) << " ";
         }
@@ -168,11 +195,28 @@ void writePath(std::ostream& svg, const ReportInput& input, const NodePath& path
         << "\" stroke-width=\"1.8\"/>\n</g>\n";
 }
 
-// Labels at the offset ends, species first; a label that fits nowhere free is left to the legend.
+// Places around (x, y), nearest first: eight directions on rings growing outwards.
+std::vector<LabelPlacer::Box> placesAround(double x, double y, double w, double h) {
+    std::vector<LabelPlacer::Box> places;
+    for (const double gap : {6.0, 14.0, 24.0, 36.0, 50.0, 66.0, 84.0, 104.0, 126.0}) {
+        places.push_back({x + gap, y - h / 2, x + gap + w, y + h / 2});
+        places.push_back({x - gap - w, y - h / 2, x - gap, y + h / 2});
+        places.push_back({x - w / 2, y - gap - h, x + w / 2, y - gap});
+        places.push_back({x - w / 2, y + gap, x + w / 2, y + gap + h});
+        places.push_back({x + gap * 0.7, y - gap * 0.7 - h, x + gap * 0.7 + w, y - gap * 0.7});
+        places.push_back({x + gap * 0.7, y + gap * 0.7, x + gap * 0.7 + w, y + gap * 0.7 + h});
+        places.push_back({x - gap * 0.7 - w, y - gap * 0.7 - h, x - gap * 0.7, y - gap * 0.7});
+        places.push_back({x - gap * 0.7 - w, y + gap * 0.7, x - gap * 0.7, y + gap * 0.7 + h});
+    }
+    return places;
+}
+
+// Every line gets its label at its offset end, species first, clear of the lines, the axes and
+// the other labels; a label pushed away from its end is tied to it by a thin leader line. Only a
+// plane too crowded for any free place gets a label on top of something.
 void writeLabels(std::ostream& svg, const ReportInput& input, const Plane& plane,
-                 const std::vector<NodePath>& paths) {
+                 const std::vector<NodePath>& paths, double width, double height) {
     LabelPlacer placer;
-    // Labels stay off the lines (sampled every few pixels) and off the axes' tick labels.
     for (const NodePath& path : paths) {
         for (std::size_t i = 0; i < path.points.size(); ++i) {
             const auto& to = path.points[i];
@@ -188,49 +232,66 @@ void writeLabels(std::ostream& svg, const ReportInput& input, const Plane& plane
     }
     placer.block({-1e9, -1e9, kMarginLeft, 1e9});
     placer.block({-1e9, kMarginTop + plane.plotHeight, 1e9, 1e9});
+    placer.block({width, -1e9, 1e9, 1e9});
+    placer.block({-1e9, -1e9, 1e9, 0.0});
+    placer.block({-1e9, height, 1e9, 1e9});
     for (const bool species : {true, false}) {
         for (const NodePath& path : paths) {
             if (input.tree.isTerminal(path.node) != species) {
                 continue;
             }
-            const std::string name = nodeName(input, path.node);
+            const std::string name = labelOf(input, path.node);
             const double w = textWidth(name, kLabelFont);
             const double h = kLabelFont + 2.0;
             const double x = path.points.back()[0];
             const double y = path.points.back()[1];
-            const std::vector<LabelPlacer::Box> candidates = {
-                {x + 6, y - h / 2, x + 6 + w, y + h / 2}, {x - 6 - w, y - h / 2, x - 6, y + h / 2},
-                {x - w / 2, y - 6 - h, x + w / 2, y - 6}, {x - w / 2, y + 6, x + w / 2, y + 6 + h},
-                {x + 5, y - 5 - h, x + 5 + w, y - 5},     {x + 5, y + 5, x + 5 + w, y + 5 + h},
-                {x - 5 - w, y - 5 - h, x - 5, y - 5},     {x - 5 - w, y + 5, x - 5, y + 5 + h},
-            };
-            LabelPlacer::Box box{};
-            if (!placer.place(candidates, box)) {
-                continue;
+            const std::vector<LabelPlacer::Box> places = placesAround(x, y, w, h);
+            LabelPlacer::Box box = places.front();
+            if (!placer.place(places, box)) {
+                placer.block(box);
+            }
+            const double boxX = std::clamp(x, box.left, box.right);
+            const double boxY = std::clamp(y, box.top, box.bottom);
+            if (std::hypot(boxX - x, boxY - y) > 10.0) {
+                svg << "<line x1=\"" << svgNumber(x) << "\" y1=\"" << svgNumber(y) << "\" x2=\""
+                    << svgNumber(boxX) << "\" y2=\"" << svgNumber(boxY)
+                    << "\" stroke=\"#999\" stroke-width=\"0.7\"/>";
             }
             svg << "<text x=\"" << svgNumber(box.left) << "\" y=\"" << svgNumber(box.bottom - 3.0)
                 << "\" font-size=\"" << kLabelFont << "\" fill=\""
-                << (species ? colourOf(input, path.node) : "#555") << "\""
+                << (species ? speciesTextColour(path.node) : colourOf(input, path.node)) << "\""
                 << (species ? " font-style=\"italic\"" : "") << ">" << escapeHtml(name) << "</text>\n";
         }
     }
 }
 
+void legendLine(std::ostream& page, const std::string& colour, const char* dashes, const char* width) {
+    page << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"30\" height=\"12\"><line x1=\"1\" y1=\"6\" "
+            "x2=\"29\" y2=\"6\" stroke=\""
+         << colour << "\" stroke-width=\"" << width << "\"";
+    if (*dashes != '\0') {
+        page << " stroke-dasharray=\"" << dashes << "\"";
+    }
+    page << "/></svg> ";
+}
+
 void writeLegend(std::ostream& page, const ReportInput& input) {
     page << "<div class=\"legend\">";
-    for (int species = 0; species < input.tree.terminalCount; ++species) {
-        page << "<span><svg xmlns=\"http://www.w3.org/2000/svg\" width=\"26\" height=\"12\"><line x1=\"1\" "
-                "y1=\"6\" "
-                "x2=\"25\" y2=\"6\" stroke=\""
-             << speciesColour(species) << "\" stroke-width=\"3\"/></svg> <i class=\"species\">"
-             << escapeHtml(nodeName(input, species)) << "</i></span>";
+    bool anyFromTwo = false;
+    for (int node = 0; node < input.tree.nodeCount; ++node) {
+        const bool species = input.tree.isTerminal(node);
+        page << "<span>";
+        legendLine(page, colourOf(input, node), dashesOf(input, node), species ? "3" : "2");
+        const std::string name = escapeHtml(labelOf(input, node));
+        page << (species ? "<i class=\"species\">" + name + "</i>" : name) << "</span>";
+        anyFromTwo = anyFromTwo || fromTwoSpecimens(input, node);
     }
-    page
-        << "<span><svg xmlns=\"http://www.w3.org/2000/svg\" width=\"26\" height=\"12\"><line x1=\"1\" "
-           "y1=\"6\" "
-           "x2=\"25\" y2=\"6\" stroke=\""
-        << kAncestorColour
-        << "\" stroke-width=\"2\" stroke-dasharray=\"6,3\"/></svg> ancestors (internal nodes)</span></div>\n";
+    page << "</div>\n";
+    if (anyFromTwo) {
+        page << "<p class=\"note\">\u2021 Known from 2 specimens (dotted): the ontogeny between them is "
+                "interpolated in a straight line, so its trajectory is straight whatever the species "
+                "does.</p>\n";
+    }
 }
 
 } // namespace
@@ -274,14 +335,15 @@ void writeMorphospaceSection(std::ostream& page, const ReportInput& input) {
             }
         }
     }
-    writeLabels(page, input, plane, paths);
+    writeLabels(page, input, plane, paths, width, height);
     page << "</svg></div>\n";
     writeLegend(page, input);
     page << formatText(
                 "<figcaption>Principal components of the %zu configurations of the trajectory TPS file "
                 "(every node at every aligned stage it covers; %i coordinates each). Each line runs from "
                 "the node's onset (open circle) to its offset (arrow head); both axes share one scale. "
-                "The sign of each component is fixed so that its largest coefficient is positive.",
+                "The sign of each component is fixed so that its largest coefficient is positive. Ancestors "
+                "(internal nodes, in greys) are told apart by their dash patterns and labels.",
                 all.node.size(), all.variableCount)
          << "</figcaption>\n</figure>\n</section>\n";
 }

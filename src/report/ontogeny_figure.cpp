@@ -1,5 +1,6 @@
 // The ontogenies on the common axis of aligned stages: one row per node, from its onset to its
-// offset, with the reconstructed ages at both ends.
+// offset, with the reconstructed ages at both ends. A stage is a cell of the axis, numbered at its
+// centre as in the trajectory files; a node's marks sit on its first and last stage.
 #include "core/text_format.h"
 #include "report/html_text.h"
 #include "report/report_nodes.h"
@@ -33,6 +34,8 @@ struct AxisGeometry {
     double height = 0.0; // of the whole figure
 
     double xOf(double position) const { return left + stage * position; }
+    // The centre of aligned stage k's cell.
+    double xOfStage(double k) const { return xOf(k + 0.5); }
 };
 
 AxisGeometry axisGeometry(const ReportInput& input, const std::vector<int>& rows) {
@@ -64,9 +67,9 @@ void writeStageGrid(std::ostream& svg, const AxisGeometry& axis, int stages, dou
         svg << "<text x=\"" << svgNumber(axis.xOf(k + 0.5)) << "\" y=\"" << svgNumber(kOntogenyTop - 14.0)
             << "\" text-anchor=\"middle\" font-size=\"11\" fill=\"#444\">" << k << "</text>\n";
     }
-    for (int k = 0; k <= stages; ++k) {
-        svg << "<line x1=\"" << svgNumber(axis.xOf(k)) << "\" y1=\"" << svgNumber(bottom) << "\" x2=\""
-            << svgNumber(axis.xOf(k)) << "\" y2=\"" << svgNumber(bottom + 5.0)
+    for (int k = 0; k < stages; ++k) {
+        svg << "<line x1=\"" << svgNumber(axis.xOfStage(k)) << "\" y1=\"" << svgNumber(bottom) << "\" x2=\""
+            << svgNumber(axis.xOfStage(k)) << "\" y2=\"" << svgNumber(bottom + 5.0)
             << "\" stroke=\"#444\" stroke-width=\"1\"/>\n";
     }
     svg << "<line x1=\"" << svgNumber(axis.left) << "\" y1=\"" << svgNumber(bottom) << "\" x2=\""
@@ -82,11 +85,14 @@ void writeRow(std::ostream& svg, const ReportInput& input, const AxisGeometry& a
     const AncestralReconstruction& r = input.reconstruction;
     const bool species = input.tree.isTerminal(node);
     const char* colour = species ? kSpeciesColour : kAncestorTrackColour;
-    const double on = axis.xOf(r.onsetPosition[n]);
-    const double off = axis.xOf(r.offsetPosition[n]);
-    svg << "<g><title>" << escapeHtml(nodeName(input, node)) << ": aligned positions "
-        << tickText(r.onsetPosition[n]) << " to " << tickText(r.offsetPosition[n]) << ", ages "
-        << ageText(r.nodeOnsetAge[n]) << " to " << ageText(r.nodeOffsetAge[n]) << "</title>\n";
+    // The node covers the stages from its onset position up to, not including, its offset position.
+    const double firstStage = r.onsetPosition[n];
+    const double lastStage = std::max(firstStage, r.offsetPosition[n] - 1.0);
+    const double on = axis.xOfStage(firstStage);
+    const double off = axis.xOfStage(lastStage);
+    svg << "<g><title>" << escapeHtml(nodeName(input, node)) << ": aligned stages " << tickText(firstStage)
+        << " to " << tickText(lastStage) << ", ages " << ageText(r.nodeOnsetAge[n]) << " to "
+        << ageText(r.nodeOffsetAge[n]) << " (units of the data file)</title>\n";
     svg << "<text x=\"10\" y=\"" << svgNumber(y + 4.5) << "\" font-size=\"" << kOntogenyNameFont << "\""
         << (species ? " font-style=\"italic\"" : " fill=\"#555\"") << ">" << escapeHtml(nodeName(input, node))
         << "</text>\n";
@@ -141,10 +147,11 @@ void writeOntogenySection(std::ostream& page, const ReportInput& input) {
            "y2=\"7\" stroke=\""
         << kAncestorTrackColour
         << "\" stroke-width=\"6\"/></svg> ancestor (internal node)</span></div>\n"
-           "<figcaption>Rows follow the tree from top to bottom. The numbers at both ends are the mean ages "
-           "at "
-           "the onset and at the offset (reconstructed for the ancestors), as in the info table; the numbers "
-           "above the grid are the aligned stages, as in the trajectory files.</figcaption>\n</figure>\n"
+           "<figcaption>Rows follow the tree from top to bottom. Each node's onset and offset marks sit on "
+           "its first and last aligned stage, the stages tagged _Onset and _Offset in the trajectory files; "
+           "the numbers above the grid are those stages. The numbers at both ends are the mean ages at the "
+           "onset and at the offset (reconstructed for the ancestors), as in the info table, in the unit "
+           "of the ages in the data file: the data do not name it.</figcaption>\n</figure>\n"
            "</section>\n";
 }
 

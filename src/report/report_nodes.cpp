@@ -46,6 +46,14 @@ std::array<double, 2> alignedChange(const ReportInput& input, int node) {
     return {r.onsetPosition[n] - r.onsetPosition[p], r.offsetPosition[n] - r.offsetPosition[p]};
 }
 
+int realSpecimenCount(const Dataset& data, int species) {
+    int count = 0;
+    for (int i = 0; i < data.specimensRead && i < static_cast<int>(data.specimens.size()); ++i) {
+        count += data.specimens[static_cast<std::size_t>(i)].speciesIndex == species ? 1 : 0;
+    }
+    return count;
+}
+
 std::vector<int> trajectoryStages(const ReportInput& input, int node) {
     std::vector<int> stages;
     const AncestralReconstruction& r = input.reconstruction;

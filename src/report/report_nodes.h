@@ -21,6 +21,9 @@ std::vector<int> nodesTopToBottom(const Tree& tree);
 // The move of a node's onset and offset from its parent's, in aligned stages (both 0 at the root).
 std::array<double, 2> alignedChange(const ReportInput& input, int node);
 
+// The specimens of a species in the data file (its interpolated pseudo-specimens not counted).
+int realSpecimenCount(const Dataset& data, int species);
+
 // The aligned stages of a node that the trajectory TPS file holds: those it covers, less those
 // without a configuration.
 std::vector<int> trajectoryStages(const ReportInput& input, int node);

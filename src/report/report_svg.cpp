@@ -71,12 +71,33 @@ std::string changeColour(double change, double largest) {
     return rgbText(change < 0.0 ? mix(earlier, earliest, t) : mix(later, latest, t));
 }
 
+namespace {
+
+// Paul Tol's "muted" scheme: nine colours that stay apart for readers with any common colour
+// vision deficiency and on grey-scale paper. Indigo and rose first, the two most distinct.
+constexpr std::array<Rgb, 9> kSpeciesPalette = {{{51, 34, 136},
+                                                 {204, 102, 119},
+                                                 {17, 119, 51},
+                                                 {221, 204, 119},
+                                                 {136, 204, 238},
+                                                 {136, 34, 85},
+                                                 {68, 170, 153},
+                                                 {153, 153, 51},
+                                                 {170, 68, 153}}};
+
+const Rgb& paletteEntry(int i) {
+    return kSpeciesPalette[static_cast<std::size_t>(i) % kSpeciesPalette.size()];
+}
+
+} // namespace
+
 std::string speciesColour(int i) {
-    // Ten colours that stay apart for most readers and on paper.
-    static const std::array<const char*, 10> palette = {"#1f77b4", "#d62728", "#2ca02c", "#9467bd",
-                                                        "#ff7f0e", "#17becf", "#8c564b", "#e377c2",
-                                                        "#7f7f00", "#393b79"};
-    return palette[static_cast<std::size_t>(i) % palette.size()];
+    return rgbText(paletteEntry(i));
+}
+
+std::string speciesTextColour(int i) {
+    // The light colours of the scheme (sand, cyan) are too pale for text on white.
+    return rgbText(mix(paletteEntry(i), {0, 0, 0}, 0.35));
 }
 
 std::vector<double> niceTicks(double low, double high, int count) {

@@ -11,6 +11,10 @@
 
 namespace vorlan {
 
+// The width of the page's text column in pixels (its widest, 1180, less the padding): figures
+// that fill the column are laid out for it and drawn at their natural size there.
+inline constexpr double kFigureWidth = 1132.0;
+
 // A coordinate or length in the page's figures, one decimal.
 std::string svgNumber(double value);
 
@@ -31,8 +35,11 @@ std::string signedStages(double change);
 // the colour deepens with |change| up to `largest`.
 std::string changeColour(double change, double largest);
 
-// The colour of the i-th species in figures that tell species apart.
+// The colour of the i-th species in figures that tell species apart, from a palette safe for
+// readers with a colour vision deficiency; the colours repeat after nine species.
 std::string speciesColour(int i);
+// The same hue, dark enough for text on white.
+std::string speciesTextColour(int i);
 
 // Round tick values covering [low, high], about `count` of them.
 std::vector<double> niceTicks(double low, double high, int count);

@@ -1,5 +1,7 @@
 // The tree drawn for the results page: each branch in two halves, the first coloured by its
-// onset change and the second by its offset change, labelled with both.
+// onset change and the second by its offset change, labelled with both. The drawing is laid out
+// for the page's column and scales with it, so tip names stay inside the page; how firmly a change
+// is supported shows in the line style of its half.
 #include "core/text_format.h"
 #include "report/html_text.h"
 #include "report/report_nodes.h"
@@ -20,6 +22,7 @@ constexpr double kLeft = 24.0;
 constexpr double kNodeRadius = 11.0;
 constexpr double kChangeFont = 12.0;
 constexpr double kSupportFont = 10.5;
+constexpr double kSupportLine = 12.5;
 constexpr double kTreeNameFont = 13.0;
 
 struct TreeLayout {
@@ -40,51 +43,51 @@ std::string changeText(const ReportInput& input, int node) {
     return signedStages(change[0]) + " | " + signedStages(change[1]);
 }
 
-bool supportShown(const ReportInput& input) {
-    return input.support.decay || input.support.resampling;
-}
-
-std::string supportText(const ReportInput& input, int node) {
-    std::string text;
+// The lines written under a changed branch: its decay values, its resampling support.
+std::vector<std::string> supportLines(const ReportInput& input, int node) {
+    std::vector<std::string> lines;
     if (input.support.decay) {
-        text += "decay " + sideValues(input, node, input.support.decayValue, "%.1f");
+        lines.push_back("decay " + sideValues(input, node, input.support.decayValue, "%.1f"));
     }
     if (input.support.resampling) {
-        text += (text.empty() ? "" : "  ") + std::string("support ") +
-                sideValues(input, node, input.support.supportPercent, "%.0f%%");
+        lines.push_back("support " + sideValues(input, node, input.support.supportPercent, "%.0f%%"));
     }
-    return text;
+    return lines;
+}
+
+std::size_t supportLineCount(const ReportInput& input) {
+    return (input.support.decay ? 1u : 0u) + (input.support.resampling ? 1u : 0u);
 }
 
 // A branch must be long enough for the widest label written along it.
-double columnWidth(const ReportInput& input) {
+double narrowestColumn(const ReportInput& input) {
     double widest = 60.0;
     for (int node = 0; node < input.tree.nodeCount; ++node) {
         if (node == input.tree.root() || !hasChange(input, node)) {
             continue;
         }
         widest = std::max(widest, textWidth(changeText(input, node), kChangeFont));
-        if (supportShown(input)) {
-            widest = std::max(widest, textWidth(supportText(input, node), kSupportFont));
+        for (const std::string& line : supportLines(input, node)) {
+            widest = std::max(widest, textWidth(line, kSupportFont));
         }
     }
     return widest + 2.0 * kNodeRadius + 16.0;
 }
 
 // Leaves one under another in drawing order; an internal node halfway between its children, at
-// its depth from the root; every leaf in the last column.
+// its depth from the root; every leaf in the last column. The columns share what the page's
+// column leaves beside the tip names; a tree too deep for it is drawn wider and shrinks with the
+// page.
 TreeLayout layOut(const ReportInput& input) {
     const Tree& tree = input.tree;
     const std::size_t count = static_cast<std::size_t>(tree.nodeCount);
-    const double rowHeight = supportShown(input) ? 44.0 : 36.0;
-    const double column = columnWidth(input);
+    const double rowHeight = 36.0 + kSupportLine * static_cast<double>(supportLineCount(input));
     TreeLayout layout;
     layout.x.assign(count, 0.0);
     layout.y.assign(count, 0.0);
 
-    const std::vector<int> order = nodesTopToBottom(tree);
     std::vector<int> depth(count, 0);
-    int deepest = 0;
+    int deepest = 1;
     // Parents come before children when walking the bottom-up order backwards.
     for (auto it = tree.nodeOrder.rbegin(); it != tree.nodeOrder.rend(); ++it) {
         for (const int child : tree.children(*it)) {
@@ -92,14 +95,20 @@ TreeLayout layOut(const ReportInput& input) {
             deepest = std::max(deepest, depth[static_cast<std::size_t>(child)]);
         }
     }
+    double widestName = 0.0;
+    for (int species = 0; species < tree.terminalCount; ++species) {
+        widestName = std::max(widestName, textWidth(nodeName(input, species), kTreeNameFont));
+    }
+    const double names = 10.0 + widestName + 20.0;
+    const double room = (kFigureWidth - kLeft - kNodeRadius - names) / deepest;
+    const double column = std::max(narrowestColumn(input), room);
+
     int leafRow = 0;
-    for (const int node : order) {
+    for (const int node : nodesTopToBottom(tree)) {
+        const std::size_t n = static_cast<std::size_t>(node);
+        layout.x[n] = kLeft + kNodeRadius + column * (tree.isTerminal(node) ? deepest : depth[n]);
         if (tree.isTerminal(node)) {
-            layout.y[static_cast<std::size_t>(node)] = kTreeTop + rowHeight * (leafRow++ + 0.5);
-            layout.x[static_cast<std::size_t>(node)] = kLeft + kNodeRadius + column * deepest;
-        } else {
-            layout.x[static_cast<std::size_t>(node)] =
-                kLeft + kNodeRadius + column * depth[static_cast<std::size_t>(node)];
+            layout.y[n] = kTreeTop + rowHeight * (leafRow++ + 0.5);
         }
     }
     for (const int node : tree.nodeOrder) {
@@ -108,11 +117,7 @@ TreeLayout layOut(const ReportInput& input) {
                                                     layout.y[static_cast<std::size_t>(children[1])]) /
                                                    2.0;
     }
-    double widestName = 0.0;
-    for (int species = 0; species < tree.terminalCount; ++species) {
-        widestName = std::max(widestName, textWidth(nodeName(input, species), kTreeNameFont));
-    }
-    layout.width = kLeft + kNodeRadius + column * deepest + 10.0 + widestName + 20.0;
+    layout.width = kLeft + kNodeRadius + column * deepest + names;
     layout.height = kTreeTop + rowHeight * tree.terminalCount + 12.0;
     return layout;
 }
@@ -126,6 +131,65 @@ double largestChange(const ReportInput& input) {
     return largest;
 }
 
+// How a half branch is drawn for the resampling support of its change: solid when most
+// replicates find it, dashed for some, dotted and faint for few.
+struct SupportStyle {
+    const char* dashes;
+    const char* opacity;
+    const char* words;
+};
+
+constexpr SupportStyle kFirmSupport{"", "1", "support 70% or more"};
+constexpr SupportStyle kPartSupport{"7,12", "0.8", "support 40% to 69%"};
+constexpr SupportStyle kWeakSupport{"0.1,11", "0.6", "support below 40%"};
+
+SupportStyle supportStyle(const ReportInput& input, int node, int side) {
+    const std::size_t n = static_cast<std::size_t>(node);
+    const std::size_t s = static_cast<std::size_t>(side);
+    if (!input.support.resampling || input.branchChange[n][s] == 0 ||
+        n >= input.support.supportPercent.size()) {
+        return kFirmSupport;
+    }
+    const double percent = input.support.supportPercent[n][s];
+    if (percent >= 70.0) {
+        return kFirmSupport;
+    }
+    return percent >= 40.0 ? kPartSupport : kWeakSupport;
+}
+
+// What one half of a branch says when the pointer rests on it.
+std::string halfTitle(const ReportInput& input, int node, int side) {
+    const std::size_t n = static_cast<std::size_t>(node);
+    const std::size_t s = static_cast<std::size_t>(side);
+    const double change = alignedChange(input, node)[s];
+    std::string title = escapeHtml(nodeName(input, node)) + (side == kOnsetSide ? ": onset " : ": offset ");
+    if (change == 0.0 && input.branchChange[n][s] == 0) {
+        return title + "unchanged";
+    }
+    title += signedStages(change) + " aligned stages";
+    if (input.support.resampling && n < input.support.supportPercent.size()) {
+        title += formatText(", support %.0f%%", input.support.supportPercent[n][s]);
+    }
+    if (input.support.decay && n < input.support.decayValue.size()) {
+        title += formatText(", decay %.1f", input.support.decayValue[n][s]);
+    }
+    return title;
+}
+
+void writeHalf(std::ostream& svg, const ReportInput& input, int node, int side, double from, double to,
+               double y, double largest) {
+    const SupportStyle style = supportStyle(input, node, side);
+    const double change = alignedChange(input, node)[static_cast<std::size_t>(side)];
+    svg << "<line x1=\"" << svgNumber(from) << "\" y1=\"" << svgNumber(y) << "\" x2=\"" << svgNumber(to)
+        << "\" y2=\"" << svgNumber(y) << "\" stroke=\"" << changeColour(change, largest)
+        << "\" stroke-width=\"7\"";
+    if (*style.dashes != '\0') {
+        svg << " stroke-dasharray=\"" << style.dashes << "\" stroke-linecap=\"round\" opacity=\""
+            << style.opacity << "\"";
+    }
+    svg << "><title>" << halfTitle(input, node, side) << "</title></line>\n";
+}
+
 void writeBranch(std::ostream& svg, const ReportInput& input, const TreeLayout& layout, int node,
                  double largest) {
     const std::size_t n = static_cast<std::size_t>(node);
@@ -134,16 +198,9 @@ void writeBranch(std::ostream& svg, const ReportInput& input, const TreeLayout& 
     const double to = layout.x[n] - (input.tree.isTerminal(node) ? 0.0 : kNodeRadius);
     const double middle = (from + to) / 2.0;
     const double y = layout.y[n];
-    const std::array<double, 2> change = alignedChange(input, node);
-    const std::string title = escapeHtml(nodeName(input, node)) + ": onset " + signedStages(change[0]) +
-                              ", offset " + signedStages(change[1]) + " aligned stages";
-    svg << "<g><title>" << title << "</title>\n";
-    svg << "<line x1=\"" << svgNumber(from) << "\" y1=\"" << svgNumber(y) << "\" x2=\"" << svgNumber(middle)
-        << "\" y2=\"" << svgNumber(y) << "\" stroke=\"" << changeColour(change[0], largest)
-        << "\" stroke-width=\"7\"/>\n";
-    svg << "<line x1=\"" << svgNumber(middle) << "\" y1=\"" << svgNumber(y) << "\" x2=\"" << svgNumber(to)
-        << "\" y2=\"" << svgNumber(y) << "\" stroke=\"" << changeColour(change[1], largest)
-        << "\" stroke-width=\"7\"/>\n";
+    svg << "<g>\n";
+    writeHalf(svg, input, node, kOnsetSide, from, middle, y, largest);
+    writeHalf(svg, input, node, kOffsetSide, middle, to, y, largest);
     svg << "<line x1=\"" << svgNumber(middle) << "\" y1=\"" << svgNumber(y - 5.0) << "\" x2=\""
         << svgNumber(middle) << "\" y2=\"" << svgNumber(y + 5.0)
         << "\" stroke=\"white\" stroke-width=\"1.5\"/>\n";
@@ -152,10 +209,12 @@ void writeBranch(std::ostream& svg, const ReportInput& input, const TreeLayout& 
         svg << "<text x=\"" << svgNumber(labelCentre) << "\" y=\"" << svgNumber(y - 8.0)
             << "\" text-anchor=\"middle\" font-size=\"" << kChangeFont << "\" font-weight=\"bold\">"
             << changeText(input, node) << "</text>\n";
-        if (supportShown(input)) {
-            svg << "<text x=\"" << svgNumber(labelCentre) << "\" y=\"" << svgNumber(y + 17.0)
-                << "\" text-anchor=\"middle\" font-size=\"" << kSupportFont << "\" fill=\"#444\">"
-                << supportText(input, node) << "</text>\n";
+        double lineY = y + 17.0;
+        for (const std::string& line : supportLines(input, node)) {
+            svg << "<text x=\"" << svgNumber(labelCentre) << "\" y=\"" << svgNumber(lineY)
+                << "\" text-anchor=\"middle\" font-size=\"" << kSupportFont << "\" fill=\"#444\">" << line
+                << "</text>\n";
+            lineY += kSupportLine;
         }
     }
     svg << "</g>\n";
@@ -184,8 +243,26 @@ void writeNode(std::ostream& svg, const ReportInput& input, const TreeLayout& la
         << "\">" << input.reconstruction.nodeToTnt[n] << "</text></g>\n";
 }
 
-// The scale of colours, one swatch per whole change, and a sample branch read left to right.
-void writeLegend(std::ostream& page, double largest) {
+// Three sample branches, one per line style of the support.
+void writeSupportLegend(std::ostream& page, double left) {
+    double y = 14.0;
+    for (const SupportStyle& style : {kFirmSupport, kPartSupport, kWeakSupport}) {
+        page << "<line x1=\"" << svgNumber(left) << "\" y1=\"" << svgNumber(y) << "\" x2=\""
+             << svgNumber(left + 46.0) << "\" y2=\"" << svgNumber(y)
+             << "\" stroke=\"#7a5aa8\" stroke-width=\"7\"";
+        if (*style.dashes != '\0') {
+            page << " stroke-dasharray=\"" << style.dashes << "\" stroke-linecap=\"round\" opacity=\""
+                 << style.opacity << "\"";
+        }
+        page << "/><text x=\"" << svgNumber(left + 54.0) << "\" y=\"" << svgNumber(y + 4.0)
+             << "\" font-size=\"11\">" << style.words << "</text>\n";
+        y += 17.0;
+    }
+}
+
+// The scale of colours, one swatch per whole change, a sample branch read left to right and,
+// with resampling, the line styles of the support.
+void writeLegend(std::ostream& page, double largest, bool withSupport) {
     const int reach = std::max(1, static_cast<int>(std::lround(largest)));
     // Every whole change when there are few; seven evenly spread ones, both ends included, otherwise.
     std::vector<int> values;
@@ -195,10 +272,12 @@ void writeLegend(std::ostream& page, double largest) {
     }
     const double swatch = 34.0;
     const double scaleLeft = 260.0;
-    const double width = scaleLeft + swatch * static_cast<double>(values.size()) + 90.0;
+    const double scaleRight = scaleLeft + swatch * static_cast<double>(values.size());
+    const double supportLeft = scaleRight + 90.0;
+    const double width = withSupport ? supportLeft + 190.0 : scaleRight + 90.0;
     page << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << svgNumber(width)
          << "\" height=\"62\" viewBox=\"0 0 " << svgNumber(width)
-         << " 62\" role=\"img\" aria-label=\"Legend of the tree colours\">\n";
+         << " 62\" style=\"max-width: 100%; height: auto\" role=\"img\" aria-label=\"Legend of the tree\">\n";
     page
         << "<line x1=\"10\" y1=\"30\" x2=\"200\" y2=\"30\" stroke=\"#888\" stroke-width=\"7\"/>"
         << "<line x1=\"105\" y1=\"25\" x2=\"105\" y2=\"35\" stroke=\"white\" stroke-width=\"1.5\"/>\n"
@@ -214,12 +293,14 @@ void writeLegend(std::ostream& page, double largest) {
              << signedStages(values[i]) << "</text>\n";
     }
     page << "<text x=\"" << svgNumber(scaleLeft) << "\" y=\"14\" font-size=\"12\">earlier</text><text x=\""
-         << svgNumber(scaleLeft + swatch * static_cast<double>(values.size()) - 2.0)
-         << "\" y=\"14\" text-anchor=\"end\" font-size=\"12\">later</text>"
-         << "<text x=\"" << svgNumber(scaleLeft + swatch * static_cast<double>(values.size()) + 6.0)
+         << svgNumber(scaleRight - 2.0) << "\" y=\"14\" text-anchor=\"end\" font-size=\"12\">later</text>"
+         << "<text x=\"" << svgNumber(scaleRight + 6.0)
          << "\" y=\"33\" font-size=\"11\" fill=\"#444\">aligned</text><text x=\""
-         << svgNumber(scaleLeft + swatch * static_cast<double>(values.size()) + 6.0)
-         << "\" y=\"46\" font-size=\"11\" fill=\"#444\">stages</text>\n</svg>\n";
+         << svgNumber(scaleRight + 6.0) << "\" y=\"46\" font-size=\"11\" fill=\"#444\">stages</text>\n";
+    if (withSupport) {
+        writeSupportLegend(page, supportLeft);
+    }
+    page << "</svg>\n";
 }
 
 } // namespace
@@ -228,9 +309,8 @@ void writeTreeSection(std::ostream& page, const ReportInput& input) {
     const TreeLayout layout = layOut(input);
     const double largest = largestChange(input);
     page << "<section id=\"tree\">\n<h2>2. The tree and the changes in timing</h2>\n<figure>\n";
-    writeLegend(page, largest);
-    page << "<div class=\"scroll\"><svg xmlns=\"http://www.w3.org/2000/svg\" width=\""
-         << svgNumber(layout.width) << "\" height=\"" << svgNumber(layout.height) << "\" viewBox=\"0 0 "
+    writeLegend(page, largest, input.support.resampling);
+    page << "<svg class=\"tree\" xmlns=\"http://www.w3.org/2000/svg\" width=\"100%\" viewBox=\"0 0 "
          << svgNumber(layout.width) << " " << svgNumber(layout.height)
          << "\" role=\"img\" aria-label=\"The species tree coloured by the changes in "
          << "timing on its branches\">\n";
@@ -242,16 +322,19 @@ void writeTreeSection(std::ostream& page, const ReportInput& input) {
     for (int node = 0; node < input.tree.nodeCount; ++node) {
         writeNode(page, input, layout, node);
     }
-    page << "</svg></div>\n<figcaption>Each branch shows how the ontogeny of the node below it differs from "
-            "its "
+    page << "</svg>\n<figcaption>Each branch shows how the ontogeny of the node below it differs from its "
             "parent's: the first half of the branch is coloured by the change at the onset (start of the "
             "ontogeny), the second half by the change at the offset (end), in aligned stages, and the label "
-            "reads "
-            "<b>onset | offset</b>.";
-    if (supportShown(input)) {
+            "reads <b>onset | offset</b>.";
+    if (supportLineCount(input) > 0) {
         page << " Below a changed branch: its decay value and resampling support, onset|offset.";
     }
-    page << " Internal nodes carry TNT's numbers, as in the trajectory files (IntNod<i>n</i>).</figcaption>\n"
+    if (input.support.resampling) {
+        page << " The line style of a changed half shows its resampling support: solid when 70% of the "
+                "replicates or more find the change, dashed from 40%, dotted below.";
+    }
+    page << " Rest the pointer on a half for its change in words. Internal nodes carry TNT's numbers, as in "
+            "the trajectory files (IntNod<i>n</i>).</figcaption>\n"
             "</figure>\n</section>\n";
 }
 
