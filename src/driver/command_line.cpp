@@ -143,6 +143,13 @@ void readPrefixOption(ArgumentList& arguments, RunSettings& settings) {
     settings.outputPrefix = arguments.take();
 }
 
+void readLinksOption(ArgumentList& arguments, RunSettings& settings) {
+    if (!arguments.hasValue()) {
+        fail("\nError while reading arguments. Name the file of landmark links after --links");
+    }
+    settings.linksPath = arguments.take();
+}
+
 bool isAgeLastOption(const std::string& argument) {
     const auto byte = [&argument](std::size_t i) { return static_cast<unsigned char>(argument[i]); };
     return (argument.size() >= 2 && byte(1) == kAgeLastOption) ||
@@ -172,6 +179,10 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments, const Fi
         }
         if (argument == "--check") {
             result.checkOnly = true;
+            continue;
+        }
+        if (argument == "--links") {
+            readLinksOption(list, settings);
             continue;
         }
         if (isAgeLastOption(argument)) {

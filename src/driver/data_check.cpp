@@ -82,6 +82,7 @@ void printTreeMatch(std::ostream& out, const RunSettings& settings, const std::s
 
 int checkInputs(const RunSettings& settings, std::ostream& out, std::ostream& err) {
     Dataset data = readInputData(settings, err);
+    (void)readInputLinks(settings, data);
     Problems problems;
     try {
         (void)readInputTree(settings, data, err);

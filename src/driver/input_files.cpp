@@ -26,4 +26,15 @@ Tree readInputTree(const RunSettings& settings, const Dataset& data, std::ostrea
     return readTreeFile(file, settings.treePath, data, notes);
 }
 
+std::vector<LandmarkLink> readInputLinks(const RunSettings& settings, const Dataset& data) {
+    if (settings.linksPath.empty()) {
+        return {};
+    }
+    std::ifstream file(settings.linksPath, std::ios::binary);
+    if (!file.is_open()) {
+        throw RunError(formatText("\nError. The links file %s cannot be read", settings.linksPath.c_str()));
+    }
+    return readLandmarkLinks(file, settings.linksPath, data.landmarkCount);
+}
+
 } // namespace vorlan

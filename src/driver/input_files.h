@@ -2,10 +2,12 @@
 #pragma once
 
 #include "data/dataset.h"
+#include "data/landmark_links.h"
 #include "data/settings.h"
 #include "data/tree.h"
 
 #include <ostream>
+#include <vector>
 
 namespace vorlan {
 
@@ -14,5 +16,8 @@ Dataset readInputData(const RunSettings& settings, std::ostream& notes);
 
 // The species tree of `data`, in tread notation or Newick. Notes go to `notes`.
 Tree readInputTree(const RunSettings& settings, const Dataset& data, std::ostream& notes);
+
+// The wireframe of --links, checked against the data's landmarks; none without the option.
+std::vector<LandmarkLink> readInputLinks(const RunSettings& settings, const Dataset& data);
 
 } // namespace vorlan

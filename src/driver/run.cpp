@@ -188,7 +188,8 @@ ReportInput reportInputOf(const Run& run) {
                        .support = run.support,
                        .stepPenalty = run.timing.stepPenalty,
                        .stageCount = run.stages.stageCount,
-                       .sampling = run.sampling};
+                       .sampling = run.sampling,
+                       .links = run.links};
 }
 
 std::string resultsPagePath(const Run& run) {
@@ -228,6 +229,7 @@ void analyse(Run& run, std::ostream& out, std::ostream& err, std::ostream* progr
     run.threadCount = threadCountFromEnvironment();
     run.data = readInputData(run.settings, err);
     run.tree = readInputTree(run.settings, run.data, err);
+    run.links = readInputLinks(run.settings, run.data);
     throwIfInterrupted();
     std::unique_ptr<BackgroundResampling> resampling;
     prepareStages(run, out, err, progress, resampling);

@@ -4,6 +4,7 @@
 #include "core/output_files.h"
 #include "core/random_generator.h"
 #include "data/dataset.h"
+#include "data/landmark_links.h"
 #include "data/settings.h"
 #include "data/tree.h"
 #include "results/reconstruction.h"
@@ -37,6 +38,7 @@ struct Run {
     int threadCount = 1;                 // VORLAN_THREADS, else the CPUs this process may use
     RunFiles files;                      // every file this run wrote: taken back when it fails
     BranchSupport support;               // decay values and resampling support, when asked for
+    std::vector<LandmarkLink> links;     // --links: the wireframe of the page's shapes
     bool stepFailed = false;             // a step failed but let the run go on; it ends with exit 1
 };
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "data/dataset.h"
+#include "data/landmark_links.h"
 #include "data/settings.h"
 #include "data/tree.h"
 #include "results/reconstruction.h"
@@ -31,6 +32,7 @@ struct ReportInput {
     // Per species, as read: specimens, age range, real specimens per stage, whether resampling
     // ever varies them.
     const std::vector<SpeciesSampling>& sampling = kSamplingNotKnown;
+    std::vector<LandmarkLink> links = {}; // the wireframe drawn in every shape panel
 };
 
 } // namespace vorlan
