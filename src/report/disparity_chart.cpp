@@ -18,6 +18,38 @@ constexpr double kLeft = 70.0;
 constexpr double kChartTop = 16.0;
 constexpr double kPlotHeight = 260.0;
 constexpr double kBottom = 56.0;
+// A value resting on fewer terms than this (species for -d var, pairs for -d pair, that is fewer
+// than three species either way) is marked as thin.
+constexpr int kFewestSoundTerms = 3;
+const char* const kPointColour = "#1f77b4";
+
+// The species behind a count of terms: the count itself for -d var, n with n(n-1)/2 = pairs for -d pair.
+int speciesBehind(int terms, bool pairMode) {
+    if (!pairMode) {
+        return terms;
+    }
+    int n = 1;
+    while (n * (n - 1) / 2 < terms) {
+        ++n;
+    }
+    return n;
+}
+
+// A point whose area grows with the terms it rests on, its count written above it; a thin one is
+// hollow.
+void writePoint(std::ostream& page, double x, double y, int k, const StageDisparity& stage, bool pairMode) {
+    const bool thin = stage.pairCount < kFewestSoundTerms;
+    const double radius =
+        std::min(9.0, 2.5 + 1.2 * std::sqrt(static_cast<double>(std::max(stage.pairCount, 0))));
+    page << "<circle cx=\"" << svgNumber(x) << "\" cy=\"" << svgNumber(y) << "\" r=\"" << svgNumber(radius)
+         << "\" fill=\"" << (thin ? "white" : kPointColour) << "\" stroke=\"" << kPointColour
+         << "\" stroke-width=\"2\"><title>"
+         << formatText("stage %i: %f, from %i %s (%i species)%s", k, stage.disparity, stage.pairCount,
+                       pairMode ? (stage.pairCount == 1 ? "pair" : "pairs") : "species",
+                       speciesBehind(stage.pairCount, pairMode), thin ? ", fewer than 3 species" : "")
+         << "</title></circle><text x=\"" << svgNumber(x) << "\" y=\"" << svgNumber(y - radius - 4.0)
+         << "\" text-anchor=\"middle\" font-size=\"10\" fill=\"#444\">" << stage.pairCount << "</text>\n";
+}
 
 } // namespace
 
@@ -75,8 +107,8 @@ void writeDisparitySection(std::ostream& page, const ReportInput& input) {
     std::string segment;
     const auto flush = [&] {
         if (!segment.empty()) {
-            page << "<polyline fill=\"none\" stroke=\"#1f77b4\" stroke-width=\"2.2\" points=\"" << segment
-                 << "\"/>\n";
+            page << "<polyline fill=\"none\" stroke=\"" << kPointColour << "\" stroke-width=\"2.2\" points=\""
+                 << segment << "\"/>\n";
             segment.clear();
         }
     };
@@ -90,11 +122,9 @@ void writeDisparitySection(std::ostream& page, const ReportInput& input) {
     }
     flush();
     for (int k = 0; k < stages; ++k) {
-        const double value = disparity[static_cast<std::size_t>(k)];
-        if (value != kNoDisparity) {
-            page << "<circle cx=\"" << svgNumber(px(k)) << "\" cy=\"" << svgNumber(py(value))
-                 << "\" r=\"3.5\" fill=\"#1f77b4\"><title>" << formatText("stage %i: %f", k, value)
-                 << "</title></circle>\n";
+        const StageDisparity& stage = input.reconstruction.stageDisparity[static_cast<std::size_t>(k)];
+        if (stage.disparity != kNoDisparity) {
+            writePoint(page, px(k), py(stage.disparity), k, stage, pairMode);
         }
     }
     page << "<text x=\"" << svgNumber(kLeft + plotWidth / 2.0) << "\" y=\"" << svgNumber(height - 12.0)
@@ -105,8 +135,11 @@ void writeDisparitySection(std::ostream& page, const ReportInput& input) {
          << "</text>\n</svg></div>\n<figcaption>The disparity table of this run ("
          << (pairMode ? "-d pair: the mean distance over all pairs of species"
                       : "-d var: the variance of the species' distances to their consensus")
-         << " at each aligned stage). Stages without a value are left "
-            "out.</figcaption>\n</figure>\n</section>\n";
+         << " at each aligned stage). Stages without a value are left out. The number above each point, "
+            "and its size, give the "
+         << (pairMode ? "pairs of species" : "species")
+         << " it rests on; a hollow point rests on fewer than 3 species and says little.</figcaption>\n"
+            "</figure>\n</section>\n";
 }
 
 } // namespace vorlan

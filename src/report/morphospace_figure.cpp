@@ -137,14 +137,14 @@ std::string colourOf(const ReportInput& input, int node) {
 const char* dashesOf(const ReportInput& input, int node) {
     if (input.tree.isTerminal(node)) {
         // A species known from two specimens has a straight interpolation for a trajectory.
-        return realSpecimenCount(input.data, node) <= 2 ? "1.5,3.5" : "";
+        return realSpecimenCount(input.data, node) == 2 ? "1.5,3.5" : "";
     }
     static const std::array<const char*, 4> patterns = {"7,3", "2,3", "9,3,2,3", "4,4"};
     return patterns[static_cast<std::size_t>(node - input.tree.terminalCount) % patterns.size()];
 }
 
 bool fromTwoSpecimens(const ReportInput& input, int node) {
-    return input.tree.isTerminal(node) && realSpecimenCount(input.data, node) <= 2;
+    return input.tree.isTerminal(node) && realSpecimenCount(input.data, node) == 2;
 }
 
 std::string labelOf(const ReportInput& input, int node) {

@@ -122,7 +122,19 @@ void writeRunSection(std::ostream& page, const ReportInput& input) {
                 ? std::string("none (original frame of comparison)")
                 : formatText("%f", input.stepPenalty) +
                       " <span class=\"note\">(the cost of one stage of change in timing)</span>");
-    page << "</table>\n</section>\n";
+    page << "</table>\n";
+    if (input.settings.penaltyFactor != kOriginalFrame) {
+        page
+            << "<p class=\"note\">The penalty factor (-p, 0 to 5) sets what a change in timing costs "
+               "beside the differences in shape: with 0 the shapes alone decide, and each higher factor "
+               "makes "
+               "every stage of change dearer, so that only the changes that bring the ontogenies much closer "
+               "remain. The changes found depend on it: compare runs with several factors (for instance -p "
+               "0, "
+               "-p 1 and -p 3, each with its own -u prefix) and trust most the changes that all of them "
+               "find.</p>\n";
+    }
+    page << "</section>\n";
 }
 
 std::string supportCell(const ReportInput& input, int node, bool computed,
@@ -325,6 +337,7 @@ void writeContents(std::ostream& page, const ReportInput& input) {
         entries.push_back({"disparity", "Disparity"});
     }
     entries.push_back({"data", "Data"});
+    entries.push_back({"files", "Files"});
     page << "<nav>";
     int number = 1;
     for (const auto& [id, title] : entries) {
@@ -356,6 +369,7 @@ void writeReportPage(std::ostream& page, const ReportInput& input) {
         writeDisparitySection(page, input);
     }
     writeDataSection(page, input, disparityShown(input) ? 8 : 7);
+    writeFilesSection(page, input, disparityShown(input) ? 9 : 8);
     page << "</body>\n</html>\n";
 }
 

@@ -12,6 +12,8 @@ void writeOntogenySection(std::ostream& page, const ReportInput& input);
 void writeMorphospaceSection(std::ostream& page, const ReportInput& input);
 void writeShapeSection(std::ostream& page, const ReportInput& input);
 void writeDisparitySection(std::ostream& page, const ReportInput& input);
+// The run's result files, linked; `number` is the section's place on the page.
+void writeFilesSection(std::ostream& page, const ReportInput& input, int number);
 
 // The disparity section is there when the run measured the disparity (-d).
 inline bool disparityShown(const ReportInput& input) {

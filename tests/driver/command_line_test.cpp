@@ -39,6 +39,7 @@ const std::string kDisparity =
     "\nError while reading arguments. Indicate if disparity is calculated as variance "
     "of diatances (-d var) or as average pairwise distances (-d pair)";
 const std::string kPrefix = "\nError while reading arguments. No prefix for output files  (-u myprefix) ";
+const std::string kLinks = "\nError while reading arguments. Name the file of landmark links after --links";
 const std::string kNoInput = "\nError while reading arguments. Indicate input file (-i \"myinputfile.tps\") ";
 
 TEST(CommandLine, RefusesArgumentsWithTheirMessages) {
@@ -82,6 +83,8 @@ TEST(CommandLine, RefusesArgumentsWithTheirMessages) {
         {complete({"-d", "-m"}), kDisparity},
         {complete({"-u"}), kPrefix},
         {complete({"-u", "-m"}), kPrefix},
+        {complete({"--links"}), kLinks},
+        {complete({"--links", "-m"}), kLinks},
         // Checks happen in argument order: the data file is checked at its -i.
         {{"-p", "9", "-i", "missing.tps"},
          "\nError while reading arguments. Penalty factor out of scope (0-5)"},
@@ -176,6 +179,8 @@ TEST(CommandLine, ReadsEveryOption) {
         {complete({"-\xC3\xB1"}), [](const RunSettings& s) { return s.ageLastColumn; }},
         {complete({"-\xC3\xA9"}), [](const RunSettings& s) { return !s.ageLastColumn; }},
         {complete({"-x", "-", "-k", "-j", "-s"}), [](const RunSettings& s) { return s.penaltyFactor == 0; }},
+        {complete({"--links", "skull links.txt"}),
+         [](const RunSettings& s) { return s.linksPath == "skull links.txt"; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.arguments));

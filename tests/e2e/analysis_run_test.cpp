@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -169,6 +170,37 @@ TEST_F(AnalysisRun, WritesTheResultsPageOfTheExample) {
     for (const char* name : kWorkingFiles) {
         EXPECT_FALSE(exists(name)) << name;
     }
+}
+
+// --links: a wireframe of the data's landmarks is drawn in the page's shapes; a pair naming a
+// landmark the data do not have (12 here) stops the run before it writes anything.
+TEST_F(AnalysisRun, DrawsTheLinksOfLandmarksOrRefusesThemBeforeTheRun) {
+    const auto writeLinks = [&](const std::string& text) {
+        std::ofstream(work_.path() / "links.txt") << text;
+    };
+    writeLinks("1,2\n2 12\n\n12\t1\n");
+    const ProgramResult drawn = run({"--links", "links.txt"});
+    ASSERT_EQ(drawn.exitStatus, 0) << drawn.output << drawn.errorText;
+    const std::string page = readFile(work_.path() / "run_report.html");
+    EXPECT_TRUE(isWellFormedXml(page));
+    EXPECT_EQ(page.find("--links FILE"), std::string::npos) << "no hint when the links are given";
+    EXPECT_NE(page.find("stroke-width=\"1.2\""), std::string::npos);
+
+    fs::remove(work_.path() / "run_report.html");
+    writeLinks("1,2\n2,13\n");
+    const ProgramResult refused = run({"--links", "links.txt", "-g", "5"});
+    EXPECT_EQ(refused.exitStatus, 1);
+    EXPECT_EQ(
+        refused.output,
+        "\nError. Line 2 of the links file links.txt names landmark 13, but the data have landmarks 1 to 12");
+    std::vector<std::string> left;
+    for (const fs::directory_entry& entry : fs::directory_iterator(work_.path())) {
+        left.push_back(entry.path().filename().string());
+    }
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"links.txt", "run_aln.tnt", "run_info.txt",
+                                              "run_offset_tree.svg", "run_traj.svg", "run_trajectories.tps"}))
+        << "the earlier run's results stay, and nothing new is written";
 }
 
 TEST_F(AnalysisRun, ReadsTheExampleAsATextTable) {

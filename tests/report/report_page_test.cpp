@@ -2,6 +2,7 @@
 
 #include "common/test_data.h"
 #include "common/xml_check.h"
+#include "report/report_svg.h"
 #include "results/writer_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,17 @@ std::size_t countOf(const std::string& text, const std::string& part) {
         ++count;
     }
     return count;
+}
+
+std::string sectionOf(const std::string& html, const std::string& id) {
+    const std::size_t from = html.find("<section id=\"" + id + "\">");
+    return html.substr(from, html.find("</section>", from) - from);
+}
+
+// The value of attribute `name` in the first element at or after `from`.
+double attribute(const std::string& text, const std::string& name, std::size_t from = 0) {
+    const std::size_t at = text.find(" " + name + "=\"", from);
+    return at == std::string::npos ? -1.0 : std::stod(text.substr(at + name.size() + 3));
 }
 
 // The four-species tree "(A ((B C) D))" on six aligned stages. The root (node 4) spans 1 to 5,
@@ -58,7 +70,7 @@ class ReportPage : public ::testing::Test {
         settings_.outputPrefix = "frogs";
     }
 
-    std::string page(const BranchSupport& support = {}) const {
+    std::string page(const BranchSupport& support = {}, const std::vector<LandmarkLink>& links = {}) const {
         const ReportInput input{.settings = settings_,
                                 .data = data_,
                                 .tree = tree_,
@@ -67,7 +79,8 @@ class ReportPage : public ::testing::Test {
                                 .nodeLabels = labels_,
                                 .support = support,
                                 .stepPenalty = 0.125,
-                                .stageCount = 8};
+                                .stageCount = 8,
+                                .links = links};
         std::ostringstream out;
         writeReportPage(out, input);
         return out.str();
@@ -119,8 +132,7 @@ TEST_F(ReportPage, ShowsTheRunsCountsAndPenalty) {
 // parent; B ends one stage after node 6. The labels are the change labels of the tree drawings.
 TEST_F(ReportPage, ListsEveryBranchWithItsChange) {
     const std::string html = page();
-    EXPECT_EQ(countOf(html, "</td></tr>\n") - countOf(html, "<th scope=\"row\">"), 6u)
-        << "one row per branch";
+    EXPECT_EQ(countOf(sectionOf(html, "branches"), "</td></tr>\n"), 6u) << "one row per branch";
     EXPECT_NE(
         html.find(
             "<tr><td>IntNod6</td><td>IntNod5</td><td class=\"kind\">onset earlier</td><td class=\"number\">"
@@ -151,7 +163,8 @@ TEST_F(ReportPage, ShowsDecayAndSupportWhenComputed) {
               std::string::npos);
     EXPECT_NE(html.find("<td class=\"number\">\u2013|-1.0</td><td class=\"number\">\u2013|40%</td>"),
               std::string::npos);
-    EXPECT_NE(html.find(">decay 1.5|\u2013  support 85%|\u2013</text>"), std::string::npos);
+    EXPECT_NE(html.find(">decay 1.5|\u2013</text>"), std::string::npos);
+    EXPECT_NE(html.find(">support 85%|\u2013</text>"), std::string::npos);
 }
 
 // The disparity chart leaves out the stages without a value: the line breaks there.
@@ -166,6 +179,10 @@ TEST_F(ReportPage, DrawsTheDisparityWhenComputed) {
     const std::string section = html.substr(html.find("<section id=\"disparity\">"));
     EXPECT_EQ(countOf(section, "<polyline"), 2u);
     EXPECT_EQ(countOf(section, "<circle"), 4u);
+    EXPECT_EQ(countOf(section, "fill=\"white\""), 0u) << "every point rests on 3 species";
+    reconstruction_.stageDisparity[2].pairCount = 2;
+    const std::string thin = page();
+    EXPECT_EQ(countOf(thin.substr(thin.find("<section id=\"disparity\">")), "fill=\"white\""), 1u);
     EXPECT_NE(section.find("Variance of distances to the consensus"), std::string::npos);
 }
 
@@ -201,6 +218,114 @@ TEST_F(ReportPage, SaysWhichFiguresCannotBeDrawnAndHoldsNoNumberThatIsNotOne) {
         for (const std::string& figure : c.undrawable) {
             EXPECT_NE(html.find(figure + " cannot be drawn"), std::string::npos) << figure;
         }
+    }
+}
+
+// The tree scales with the page's column (a viewBox, width 100%), and every tip name, however
+// long, lies inside the drawing.
+TEST_F(ReportPage, TheTreeFitsTheColumnWithItsTipNames) {
+    for (const std::string& longName : {std::string("Gamma"), std::string(70, 'G')}) {
+        SCOPED_TRACE(longName.size());
+        data_.species[2].name = longName;
+        const std::string tree = sectionOf(page(), "tree");
+        const std::size_t svg = tree.find("<svg class=\"tree\"");
+        ASSERT_NE(svg, std::string::npos);
+        const std::string tag = tree.substr(svg, tree.find('>', svg) - svg);
+        EXPECT_NE(tag.find(" width=\"100%\""), std::string::npos);
+        EXPECT_EQ(tag.find(" height="), std::string::npos) << "the height follows the width";
+        const std::size_t box = tag.find("viewBox=\"0 0 ");
+        ASSERT_NE(box, std::string::npos);
+        const double width = std::stod(tag.substr(box + 13));
+        EXPECT_LE(width, kFigureWidth);
+        for (const std::string& name : {std::string("Alpha"), longName, std::string("Delta")}) {
+            const std::size_t text = tree.rfind("<text", tree.find(">" + name + "</text>"));
+            ASSERT_NE(text, std::string::npos) << name;
+            EXPECT_LE(attribute(tree, "x", text) + textWidth(name, 13.0), width) << name;
+        }
+    }
+}
+
+// A change found by 16% of the replicates is drawn dotted and faint; one found by 94% solid.
+TEST_F(ReportPage, DrawsTheSupportOfEachChangeVisibly) {
+    BranchSupport support;
+    support.resampling = true;
+    support.supportPercent.assign(7, {0.0, 0.0});
+    support.supportPercent[6] = {16.0, 0.0};
+    support.supportPercent[1] = {0.0, 94.0};
+    const std::string tree = sectionOf(page(support), "tree");
+    const auto halfDrawn = [&](const std::string& title) {
+        const std::size_t at = tree.find("<title>" + title);
+        EXPECT_NE(at, std::string::npos) << title;
+        const std::size_t line = tree.rfind("<line", at);
+        return tree.substr(line, at - line);
+    };
+    EXPECT_NE(halfDrawn("IntNod5: onset \u22121 aligned stages, support 16%").find("stroke-dasharray"),
+              std::string::npos);
+    EXPECT_EQ(
+        halfDrawn("B&lt;i&gt;&amp;amp;: offset +1 aligned stages, support 94%").find("stroke-dasharray"),
+        std::string::npos);
+    EXPECT_NE(tree.find("support below 40%"), std::string::npos) << "the legend";
+}
+
+// The ontogenies mark a node on its first and last aligned stage, as the trajectory files tag them:
+// node B covers stages 0 to 5 (positions 0 to 6).
+TEST_F(ReportPage, MarksTheOntogeniesOnTheStagesOfTheTrajectoryFiles) {
+    const std::string ontogenies = sectionOf(page(), "ontogenies");
+    EXPECT_NE(ontogenies.find("<title>B&lt;i&gt;&amp;amp;: aligned stages 0 to 5, ages 2.500 to 21.250"),
+              std::string::npos);
+    EXPECT_NE(ontogenies.find("the data do not name it"), std::string::npos);
+}
+
+// Every node's change from onset to offset as one line per landmark from its onset position, and
+// with --links the wireframe in the key and in both panels of every node, in 2D and 3D alike.
+TEST_F(ReportPage, DrawsTheChangesOfShapeAndTheLinksInTwoAndThreeDimensions) {
+    const std::vector<LandmarkLink> triangle = {{0, 1}, {1, 2}, {2, 0}};
+    for (const int dimensions : {2, 3}) {
+        SCOPED_TRACE(dimensions);
+        data_.dimensionCount = dimensions;
+        for (int i = 0; i < reconstruction_.nodeStages.size(); ++i) {
+            Configuration shape = reconstruction_.nodeStages[i];
+            shape[2].z = dimensions == 3 ? 0.3 * shape[1].x : 0.0;
+        }
+        const std::string html = page({}, triangle);
+        EXPECT_TRUE(isWellFormedXml(html));
+        const std::string shapes = sectionOf(html, "shapes");
+        EXPECT_EQ(countOf(shapes, "stroke=\"#c0392b\""), 7u * 3u) << "a lollipop per node and landmark";
+        EXPECT_EQ(countOf(shapes, "stroke-width=\"1.2\""), 3u * (1u + 7u * 2u)) << "links in every panel";
+        EXPECT_EQ(countOf(shapes, "<title>landmark 3</title>"), 1u + 7u * 2u);
+        EXPECT_TRUE(shapes.find("at its true length") != std::string::npos ||
+                    shapes.find("times (the same factor in every panel)") != std::string::npos);
+        EXPECT_EQ(shapes.find("nan"), std::string::npos);
+        const std::string plain = sectionOf(page(), "shapes");
+        EXPECT_EQ(countOf(plain, "stroke-width=\"1.2\""), 0u);
+        EXPECT_NE(plain.find("--links FILE"), std::string::npos);
+    }
+    // In 2D the second landmark of B moves right along its ontogeny: its lollipop points right.
+    data_.dimensionCount = 2;
+    const std::string shapes = sectionOf(page(), "shapes");
+    const std::size_t card = shapes.find("B&lt;i&gt;&amp;amp;</i></h3>");
+    const std::size_t second = shapes.find("stroke=\"#c0392b\"", shapes.find("stroke=\"#c0392b\"", card) + 1);
+    const std::size_t line = shapes.rfind("<line", second);
+    EXPECT_GT(attribute(shapes, "x2", line), attribute(shapes, "x1", line));
+}
+
+// Every result file is linked by its name beside the page, escaped for a link; the exports of -g,
+// which lie in the run's folder, are linked only when the page lies there too.
+TEST_F(ReportPage, LinksEveryResultFile) {
+    settings_.gappedExport = true;
+    for (const std::string& prefix : {std::string("frogs"), std::string("out/my frogs#1")}) {
+        SCOPED_TRACE(prefix);
+        settings_.outputPrefix = prefix;
+        const std::string files = sectionOf(page(), "files");
+        const bool beside = prefix == "frogs";
+        const std::string target = beside ? "frogs" : "my%20frogs%231";
+        for (const char* suffix :
+             {"_trajectories.tps", "_info.txt", "_branches.csv", "_traj.svg", "_offset_tree.svg", "_aln.tnt"}) {
+            EXPECT_NE(files.find("<a href=\"" + target + suffix + "\">"), std::string::npos) << suffix;
+        }
+        EXPECT_EQ(files.find("_onset_tree.svg"), std::string::npos) << "without -m";
+        EXPECT_EQ(files.find("<a href=\"consense.tps\">") != std::string::npos, beside);
+        EXPECT_NE(files.find("consense.tps"), std::string::npos);
     }
 }
 
