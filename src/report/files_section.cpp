@@ -29,11 +29,14 @@ std::vector<ResultFileEntry> prefixedFiles(const RunSettings& settings) {
         {prefix + "_offset_tree.svg", "the tree coloured by where each ontogeny ends, drawn by TNT"},
     };
     if (!settings.offsetTreeOnly) {
-        files.push_back({prefix + "_onset_tree.svg", "the tree coloured by where each ontogeny starts, drawn by TNT"});
+        files.push_back(
+            {prefix + "_onset_tree.svg", "the tree coloured by where each ontogeny starts, drawn by TNT"});
     }
-    files.push_back({prefix + "_aln.tnt", "the landmark data handed to TNT: each species' mean shape per aligned stage"});
+    files.push_back(
+        {prefix + "_aln.tnt", "the landmark data handed to TNT: each species' mean shape per aligned stage"});
     if (settings.disparityOutput) {
-        files.push_back({prefix + "_disparity.out", "the disparity among the species at every aligned stage"});
+        files.push_back(
+            {prefix + "_disparity.out", "the disparity among the species at every aligned stage"});
     }
     return files;
 }
@@ -71,10 +74,12 @@ std::string linkTarget(const std::string& name) {
     return target;
 }
 
-void writeEntry(std::ostream& page, const ResultFileEntry& entry, const std::string& relativeName, bool linked) {
+void writeEntry(std::ostream& page, const ResultFileEntry& entry, const std::string& relativeName,
+                bool linked) {
     page << "<tr><td>";
     if (linked) {
-        page << "<a href=\"" << escapeHtml(linkTarget(relativeName)) << "\">" << escapeHtml(entry.name) << "</a>";
+        page << "<a href=\"" << escapeHtml(linkTarget(relativeName)) << "\">" << escapeHtml(entry.name)
+             << "</a>";
     } else {
         page << escapeHtml(entry.name);
     }

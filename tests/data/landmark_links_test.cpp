@@ -34,8 +34,9 @@ TEST(LandmarkLinks, RefusesALineThatIsNotAPairOfTheDatasLandmarks) {
         std::string text;
         std::string message;
     };
-    const std::string notAPair = " of the links file links.txt is not a pair of landmark numbers separated by a "
-                                 "comma or blanks";
+    const std::string notAPair =
+        " of the links file links.txt is not a pair of landmark numbers separated by a "
+        "comma or blanks";
     const Case cases[] = {
         {"1,2\n2,6\n", "\nError. Line 2 of the links file links.txt names landmark 6, but the data have "
                        "landmarks 1 to 5"},

@@ -198,7 +198,7 @@ TEST_F(AnalysisRun, DrawsTheLinksOfLandmarksOrRefusesThemBeforeTheRun) {
         left.push_back(entry.path().filename().string());
     }
     std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, (std::vector<std::string>{"links.txt", "run_aln.tnt", "run_info.txt",
+    EXPECT_EQ(left, (std::vector<std::string>{"links.txt", "run_aln.tnt", "run_branches.csv", "run_info.txt",
                                               "run_offset_tree.svg", "run_traj.svg", "run_trajectories.tps"}))
         << "the earlier run's results stay, and nothing new is written";
 }

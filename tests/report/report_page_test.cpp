@@ -319,8 +319,8 @@ TEST_F(ReportPage, LinksEveryResultFile) {
         const std::string files = sectionOf(page(), "files");
         const bool beside = prefix == "frogs";
         const std::string target = beside ? "frogs" : "my%20frogs%231";
-        for (const char* suffix :
-             {"_trajectories.tps", "_info.txt", "_branches.csv", "_traj.svg", "_offset_tree.svg", "_aln.tnt"}) {
+        for (const char* suffix : {"_trajectories.tps", "_info.txt", "_branches.csv", "_traj.svg",
+                                   "_offset_tree.svg", "_aln.tnt"}) {
             EXPECT_NE(files.find("<a href=\"" + target + suffix + "\">"), std::string::npos) << suffix;
         }
         EXPECT_EQ(files.find("_onset_tree.svg"), std::string::npos) << "without -m";
