@@ -42,7 +42,7 @@ figure { margin: 12px 0 20px; }
 figcaption, .note { color: #555; font-size: 0.92em; }
 .legend { display: flex; flex-wrap: wrap; gap: 4px 18px; font-size: 0.9em; margin: 6px 0; }
 .legend span { white-space: nowrap; }
-.cards { display: flex; flex-wrap: wrap; gap: 12px; }
+.cards { display: flex; flex-wrap: wrap; gap: 12px; align-items: flex-start; }
 .card { border: 1px solid #ddd; border-radius: 4px; padding: 4px 8px; break-inside: avoid; }
 .card h3 { font-size: 0.95em; margin: 2px 0; }
 i.species { font-style: italic; }

@@ -3,6 +3,7 @@
 // for the page's column and scales with it, so tip names stay inside the page; how firmly a change
 // is supported shows in the line style of its half.
 #include "core/text_format.h"
+#include "report/branch_terms.h"
 #include "report/html_text.h"
 #include "report/report_nodes.h"
 #include "report/report_sections.h"
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vorlan {
@@ -43,14 +45,22 @@ std::string changeText(const ReportInput& input, int node) {
     return signedStages(change[0]) + " | " + signedStages(change[1]);
 }
 
-// The lines written under a changed branch: its decay values, its resampling support.
-std::vector<std::string> supportLines(const ReportInput& input, int node) {
+// The lines written under a changed branch: its decay values, its resampling support, marked
+// when the clade below rests on a species that resampling never varies.
+std::vector<std::string> supportLines(const ReportInput& input, int node,
+                                      const std::vector<bool>& unresampled) {
     std::vector<std::string> lines;
     if (input.support.decay) {
         lines.push_back("decay " + sideValues(input, node, input.support.decayValue, "%.1f"));
     }
     if (input.support.resampling) {
-        lines.push_back("support " + sideValues(input, node, input.support.supportPercent, "%.0f%%"));
+        const bool marked = unresampled[static_cast<std::size_t>(node)];
+        std::string line = "support ";
+        line.append(sideValues(input, node, input.support.supportPercent, "%.0f%%"));
+        if (marked) {
+            line.append(" ").append(kNeverResampledMark);
+        }
+        lines.push_back(line);
     }
     return lines;
 }
@@ -59,15 +69,25 @@ std::size_t supportLineCount(const ReportInput& input) {
     return (input.support.decay ? 1u : 0u) + (input.support.resampling ? 1u : 0u);
 }
 
+bool anyChangedAndMarked(const ReportInput& input, const std::vector<bool>& unresampled) {
+    for (int node = 0; node < input.tree.nodeCount; ++node) {
+        if (node != input.tree.root() && unresampled[static_cast<std::size_t>(node)] &&
+            hasChange(input, node)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // A branch must be long enough for the widest label written along it.
-double narrowestColumn(const ReportInput& input) {
+double narrowestColumn(const ReportInput& input, const std::vector<bool>& unresampled) {
     double widest = 60.0;
     for (int node = 0; node < input.tree.nodeCount; ++node) {
         if (node == input.tree.root() || !hasChange(input, node)) {
             continue;
         }
         widest = std::max(widest, textWidth(changeText(input, node), kChangeFont));
-        for (const std::string& line : supportLines(input, node)) {
+        for (const std::string& line : supportLines(input, node, unresampled)) {
             widest = std::max(widest, textWidth(line, kSupportFont));
         }
     }
@@ -78,7 +98,7 @@ double narrowestColumn(const ReportInput& input) {
 // its depth from the root; every leaf in the last column. The columns share what the page's
 // column leaves beside the tip names; a tree too deep for it is drawn wider and shrinks with the
 // page.
-TreeLayout layOut(const ReportInput& input) {
+TreeLayout layOut(const ReportInput& input, const std::vector<bool>& unresampled) {
     const Tree& tree = input.tree;
     const std::size_t count = static_cast<std::size_t>(tree.nodeCount);
     const double rowHeight = 36.0 + kSupportLine * static_cast<double>(supportLineCount(input));
@@ -101,7 +121,7 @@ TreeLayout layOut(const ReportInput& input) {
     }
     const double names = 10.0 + widestName + 20.0;
     const double room = (kFigureWidth - kLeft - kNodeRadius - names) / deepest;
-    const double column = std::max(narrowestColumn(input), room);
+    const double column = std::max(narrowestColumn(input, unresampled), room);
 
     int leafRow = 0;
     for (const int node : nodesTopToBottom(tree)) {
@@ -167,6 +187,12 @@ std::string halfTitle(const ReportInput& input, int node, int side) {
         return title + "unchanged";
     }
     title += signedStages(change) + " aligned stages";
+    const int coded = input.branchChange[n][s];
+    const std::string_view term = heterochronyTerm(side, coded);
+    if (!term.empty()) {
+        title.append(" (").append(term).append(isPeramorphic(side, coded) ? ", peramorphic)"
+                                                                          : ", paedomorphic)");
+    }
     if (input.support.resampling && n < input.support.supportPercent.size()) {
         title += formatText(", support %.0f%%", input.support.supportPercent[n][s]);
     }
@@ -191,7 +217,7 @@ void writeHalf(std::ostream& svg, const ReportInput& input, int node, int side, 
 }
 
 void writeBranch(std::ostream& svg, const ReportInput& input, const TreeLayout& layout, int node,
-                 double largest) {
+                 double largest, const std::vector<bool>& unresampled) {
     const std::size_t n = static_cast<std::size_t>(node);
     const std::size_t p = static_cast<std::size_t>(input.tree.parent[n]);
     const double from = layout.x[p];
@@ -210,7 +236,7 @@ void writeBranch(std::ostream& svg, const ReportInput& input, const TreeLayout& 
             << "\" text-anchor=\"middle\" font-size=\"" << kChangeFont << "\" font-weight=\"bold\">"
             << changeText(input, node) << "</text>\n";
         double lineY = y + 17.0;
-        for (const std::string& line : supportLines(input, node)) {
+        for (const std::string& line : supportLines(input, node, unresampled)) {
             svg << "<text x=\"" << svgNumber(labelCentre) << "\" y=\"" << svgNumber(lineY)
                 << "\" text-anchor=\"middle\" font-size=\"" << kSupportFont << "\" fill=\"#444\">" << line
                 << "</text>\n";
@@ -306,7 +332,8 @@ void writeLegend(std::ostream& page, double largest, bool withSupport) {
 } // namespace
 
 void writeTreeSection(std::ostream& page, const ReportInput& input) {
-    const TreeLayout layout = layOut(input);
+    const std::vector<bool> unresampled = neverResampledClades(input);
+    const TreeLayout layout = layOut(input, unresampled);
     const double largest = largestChange(input);
     page << "<section id=\"tree\">\n<h2>2. The tree and the changes in timing</h2>\n<figure>\n";
     writeLegend(page, largest, input.support.resampling);
@@ -316,7 +343,7 @@ void writeTreeSection(std::ostream& page, const ReportInput& input) {
          << "timing on its branches\">\n";
     for (int node = 0; node < input.tree.nodeCount; ++node) {
         if (node != input.tree.root()) {
-            writeBranch(page, input, layout, node, largest);
+            writeBranch(page, input, layout, node, largest, unresampled);
         }
     }
     for (int node = 0; node < input.tree.nodeCount; ++node) {
@@ -333,7 +360,11 @@ void writeTreeSection(std::ostream& page, const ReportInput& input) {
         page << " The line style of a changed half shows its resampling support: solid when 70% of the "
                 "replicates or more find the change, dashed from 40%, dotted below.";
     }
-    page << " Rest the pointer on a half for its change in words. Internal nodes carry TNT's numbers, as in "
+    if (input.support.resampling && anyChangedAndMarked(input, unresampled)) {
+        page << " " << escapeHtml(neverResampledNote(input));
+    }
+    page << " Rest the pointer on a half for its change and its heterochrony term. Internal nodes carry "
+            "TNT's numbers, as in "
             "the trajectory files (IntNod<i>n</i>).</figcaption>\n"
             "</figure>\n</section>\n";
 }
