@@ -245,7 +245,8 @@ TEST_F(ReportPage, TheTreeFitsTheColumnWithItsTipNames) {
     }
 }
 
-// A change found by 16% of the replicates is drawn dotted and faint; one found by 94% solid.
+// A change found by 16% of the replicates is drawn dotted and faint; one found by 94% solid. Each
+// half names its heterochrony term when the pointer rests on it.
 TEST_F(ReportPage, DrawsTheSupportOfEachChangeVisibly) {
     BranchSupport support;
     support.resampling = true;
@@ -259,10 +260,12 @@ TEST_F(ReportPage, DrawsTheSupportOfEachChangeVisibly) {
         const std::size_t line = tree.rfind("<line", at);
         return tree.substr(line, at - line);
     };
-    EXPECT_NE(halfDrawn("IntNod5: onset \u22121 aligned stages, support 16%").find("stroke-dasharray"),
+    EXPECT_NE(halfDrawn("IntNod5: onset \u22121 aligned stages (predisplacement, peramorphic), support 16%")
+                  .find("stroke-dasharray"),
               std::string::npos);
     EXPECT_EQ(
-        halfDrawn("B&lt;i&gt;&amp;amp;: offset +1 aligned stages, support 94%").find("stroke-dasharray"),
+        halfDrawn("B&lt;i&gt;&amp;amp;: offset +1 aligned stages (hypermorphosis, peramorphic), support 94%")
+            .find("stroke-dasharray"),
         std::string::npos);
     EXPECT_NE(tree.find("support below 40%"), std::string::npos) << "the legend";
 }
