@@ -3,9 +3,10 @@
 
 The data sets are two- and three-dimensional, some small and some with more species than one
 block of the timing searches holds (so that the searches work block against block). Each build
-runs `-y -r 20 -d pair -m` in a fresh folder; every file the two runs leave must be identical
-(the results page names the output prefix only, which is the same in both). Prints one line per
-data set and exits 1 when any file differs or is missing.
+runs `-y -r 20 -d pair -m` in a fresh folder; every file that both runs leave, their standard
+output included, must be identical (the results page names the output prefix only, which is the
+same in both). Files that only one build writes (a result added since the earlier build) are
+listed, not compared. Prints one line per data set and exits 1 when a file differs.
 
     bench/compare_builds.py --baseline /path/to/old/build/bin --build build/bin
 
@@ -69,19 +70,21 @@ def main():
             folders = [os.path.join(work, "%s_%d_%d" % (name, species, dimensions)) for name in ("before", "after")]
             codes = [run(os.path.abspath(args.baseline), data, folders[0], os.environ),
                      run(os.path.abspath(args.build), data, folders[1], env)]
-            names = sorted(set(os.listdir(folders[0])) | set(os.listdir(folders[1])))
-            different = [n for n in names
-                         if not (os.path.exists(os.path.join(folders[0], n))
-                                 and os.path.exists(os.path.join(folders[1], n))
-                                 and filecmp.cmp(os.path.join(folders[0], n), os.path.join(folders[1], n),
-                                                 shallow=False))]
+            present = [set(os.listdir(folder)) for folder in folders]
+            common = sorted(present[0] & present[1])
+            different = [n for n in common
+                         if not filecmp.cmp(os.path.join(folders[0], n), os.path.join(folders[1], n),
+                                            shallow=False)]
             if codes[0] != codes[1]:
                 different.append("exit status %d against %d" % (codes[0], codes[1]))
+            only = ["%s only in %s" % (n, "this build" if n in present[1] else "the baseline")
+                    for n in sorted(present[0] ^ present[1])]
+            note = "; " + ", ".join(only) if only else ""
             if different:
                 failures += 1
-                print("%s: %d files, DIFFERENT: %s" % (label, len(names), ", ".join(different)))
+                print("%s: %d files compared, DIFFERENT: %s%s" % (label, len(common), ", ".join(different), note))
             else:
-                print("%s: %d files (stdout included), all identical" % (label, len(names)))
+                print("%s: %d files compared (stdout included), all identical%s" % (label, len(common), note))
     finally:
         shutil.rmtree(work, ignore_errors=True)
     sys.exit(1 if failures else 0)

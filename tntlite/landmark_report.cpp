@@ -4,32 +4,56 @@
 #include "table_index.h"
 #include "text_format.h"
 
+#include <algorithm>
+#include <atomic>
+#include <sched.h>
+#include <system_error>
+#include <thread>
+
 namespace tntlite {
 
-std::vector<LandmarkReportProblem> writeLandmarkReport(std::ostream& out, const Tree& tree,
-                                                       const Matrix& matrix, bool showPositions) {
+namespace {
+
+// One landmark of one character: an independent problem.
+struct LandmarkTask {
+    int character = 0;
+    int landmark = 0;
+};
+
+struct LandmarkResult {
+    double length = 0.0;
+    double gap = 0.0;
+    bool certified = true;
+    std::vector<double> internalPositions; // internal nodes from the root up, d coordinates each
+};
+
+int usableCpuCount() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) != 0) {
+        return 1;
+    }
+    return std::max(1, CPU_COUNT(&set));
+}
+
+// Solves every task on up to `threadCount` threads, each with its own optimiser. Every landmark's
+// optimum depends only on its own data, so the results are those of one thread.
+std::vector<LandmarkResult> solveLandmarks(const Tree& tree, const Matrix& matrix,
+                                           const std::vector<LandmarkTask>& tasks, int threadCount) {
     const int d = matrix.dimension;
     const int taxa = tree.taxonCount;
     const int internal = tree.nodeCount() - taxa;
-    LandmarkOptimiser optimiser(tree, d);
-    LandmarkOptimum optimum;
-    std::vector<double> coordinates(at(taxa * d));
-    std::vector<char> known(at(taxa));
-    std::vector<std::string> nodeLines;
-    std::vector<LandmarkReportProblem> problems;
-    double treeLength = 0.0;
-
-    out << formatText("Landmark optimisation of tree 0: %d characters, %d internal nodes\n",
-                      static_cast<int>(matrix.landmarkCharacters.size()), internal);
-    for (std::size_t c = 0; c < matrix.landmarkCharacters.size(); ++c) {
-        const LandmarkCharacter& character = matrix.landmarkCharacters[c];
-        const int landmarks = character.landmarkCount;
-        nodeLines.assign(at(internal), std::string());
-        for (int n = 0; n < internal; ++n) {
-            nodeLines[at(n)] = std::to_string(taxa + n);
-        }
-        double characterLength = 0.0;
-        for (int l = 0; l < landmarks; ++l) {
+    std::vector<LandmarkResult> results(tasks.size());
+    std::atomic<std::size_t> next{0};
+    const auto work = [&] {
+        LandmarkOptimiser optimiser(tree, d);
+        LandmarkOptimum optimum;
+        std::vector<double> coordinates(at(taxa * d));
+        std::vector<char> known(at(taxa));
+        for (std::size_t i = next++; i < tasks.size(); i = next++) {
+            const LandmarkCharacter& character = matrix.landmarkCharacters[at(tasks[i].character)];
+            const int landmarks = character.landmarkCount;
+            const int l = tasks[i].landmark;
             for (int t = 0; t < taxa; ++t) {
                 known[at(t)] = character.known[at(t * landmarks + l)];
                 for (int k = 0; k < d; ++k) {
@@ -37,13 +61,66 @@ std::vector<LandmarkReportProblem> writeLandmarkReport(std::ostream& out, const 
                 }
             }
             optimiser.optimise(coordinates.data(), known.data(), optimum);
-            characterLength += optimum.length;
-            if (!optimum.certified) {
-                problems.push_back(
-                    {static_cast<int>(c), l, (optimum.length - optimum.lowerBound) / optimum.length});
+            LandmarkResult& result = results[i];
+            result.length = optimum.length;
+            result.certified = optimum.certified;
+            result.gap = (optimum.length - optimum.lowerBound) / optimum.length;
+            result.internalPositions.assign(optimum.positions.begin() + taxa * d,
+                                            optimum.positions.begin() + (taxa + internal) * d);
+        }
+    };
+    std::vector<std::thread> helpers;
+    const int helperCount = std::min(threadCount, static_cast<int>(tasks.size())) - 1;
+    for (int h = 0; h < helperCount; ++h) {
+        try {
+            helpers.emplace_back(work);
+        } catch (const std::system_error&) {
+            break; // the threads already running do the work
+        }
+    }
+    work();
+    for (std::thread& helper : helpers) {
+        helper.join();
+    }
+    return results;
+}
+
+} // namespace
+
+std::vector<LandmarkReportProblem> writeLandmarkReport(std::ostream& out, const Tree& tree,
+                                                       const Matrix& matrix, bool showPositions) {
+    const int d = matrix.dimension;
+    const int taxa = tree.taxonCount;
+    const int internal = tree.nodeCount() - taxa;
+    std::vector<LandmarkTask> tasks;
+    for (std::size_t c = 0; c < matrix.landmarkCharacters.size(); ++c) {
+        for (int l = 0; l < matrix.landmarkCharacters[c].landmarkCount; ++l) {
+            tasks.push_back({static_cast<int>(c), l});
+        }
+    }
+    const std::vector<LandmarkResult> results = solveLandmarks(tree, matrix, tasks, usableCpuCount());
+
+    std::vector<std::string> nodeLines;
+    std::vector<LandmarkReportProblem> problems;
+    double treeLength = 0.0;
+    out << formatText("Landmark optimisation of tree 0: %d characters, %d internal nodes\n",
+                      static_cast<int>(matrix.landmarkCharacters.size()), internal);
+    std::size_t task = 0;
+    for (std::size_t c = 0; c < matrix.landmarkCharacters.size(); ++c) {
+        const int landmarks = matrix.landmarkCharacters[c].landmarkCount;
+        nodeLines.assign(at(internal), std::string());
+        for (int n = 0; n < internal; ++n) {
+            nodeLines[at(n)] = std::to_string(taxa + n);
+        }
+        double characterLength = 0.0;
+        for (int l = 0; l < landmarks; ++l, ++task) {
+            const LandmarkResult& result = results[task];
+            characterLength += result.length;
+            if (!result.certified) {
+                problems.push_back({static_cast<int>(c), l, result.gap});
             }
             for (int n = 0; n < internal && showPositions; ++n) {
-                const double* p = optimum.positions.data() + at((taxa + n) * d);
+                const double* p = result.internalPositions.data() + at(n * d);
                 nodeLines[at(n)] += d == 2 ? formatText(" %.10f,%.10f", p[0], p[1])
                                            : formatText(" %.10f,%.10f,%.10f", p[0], p[1], p[2]);
             }
