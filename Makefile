@@ -8,10 +8,12 @@ FUZZ_BUILD := build-fuzz
 # Seconds each fuzzing target runs under `make fuzz`.
 FUZZ_SECONDS ?= 60
 DEMO_DIR := demo-output
+# Where `make install` puts the programs: vorlan in PREFIX/bin, its tnt in PREFIX/libexec/vorlan.
+PREFIX ?= /usr/local
 SETUP := sh scripts/setup.sh
 SOURCES = $(shell git ls-files '*.cpp' '*.h' 2>/dev/null || find src tntlite tests bench -name '*.cpp' -o -name '*.h')
 
-.PHONY: all build test demo asan-test fuzz format format-check clean
+.PHONY: all build test demo install asan-test fuzz format format-check clean
 
 all: build
 
@@ -36,6 +38,20 @@ demo:
 	@echo
 	@echo "Results are in $(DEMO_DIR)/:"
 	@ls -1 $(DEMO_DIR)
+	@echo
+	@echo "The changes in timing, branch by branch ($(DEMO_DIR)/dolphins_branches.csv):"
+	@sh scripts/show_table.sh $(DEMO_DIR)/dolphins_branches.csv
+	@echo
+	@echo "Open the results page in a browser: $(CURDIR)/$(DEMO_DIR)/dolphins_report.html"
+
+# The two programs only, built as `make demo` builds them, with the prefix compiled in: vorlan
+# finds its tnt there from any folder. DESTDIR, when set, is put before PREFIX for staging.
+install:
+	$(SETUP) demo
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DVORLAN_TESTS=OFF -DCMAKE_UNITY_BUILD=ON \
+		-DCMAKE_INSTALL_PREFIX=$(PREFIX)
+	cmake --build $(BUILD) -j $(JOBS) --target vorlan tnt
+	cmake --install $(BUILD)
 
 asan-test:
 	$(SETUP) test

@@ -233,6 +233,10 @@ TntOutcome waitForChild(pid_t pid) {
 
 TntLocation locateTntFromEnvironment() {
     TntLocation location;
+    if (const char* named = std::getenv("VORLAN_TNT")) {
+        location.namedProgram = named;
+    }
+    location.installedFolder = VORLAN_INSTALLED_TNT_FOLDER;
     std::vector<char> buffer(PATH_MAX + 1);
     const ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
     if (length > 0) {
@@ -247,8 +251,17 @@ TntLocation locateTntFromEnvironment() {
 }
 
 std::optional<std::string> findTntExecutable(const TntLocation& location) {
-    if (!location.programFolder.empty()) {
-        if (auto found = findInFolder(location.programFolder)) {
+    if (!location.namedProgram.empty()) {
+        if (isExecutableFile(location.namedProgram)) {
+            return location.namedProgram;
+        }
+        return std::nullopt;
+    }
+    for (const std::string* folder : {&location.programFolder, &location.installedFolder}) {
+        if (folder->empty()) {
+            continue;
+        }
+        if (auto found = findInFolder(*folder)) {
             return found;
         }
     }
@@ -264,6 +277,10 @@ TntOutcome runTnt(const TntLocation& location, const std::vector<std::string>& a
     if (!child) {
         printText(errors, "\nTNT could not be started!");
         printText(errors, "\nTNT executable should be is in the same folder than VORLAN");
+        if (!location.namedProgram.empty()) {
+            printText(errors, "\nNote: VORLAN_TNT names \"%s\", which is not a program that can be run",
+                      location.namedProgram.c_str());
+        }
         errors.flush();
         return TntOutcome{};
     }

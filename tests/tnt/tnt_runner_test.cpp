@@ -54,6 +54,37 @@ TEST(RunTnt, LooksInTheProgramFolderFirstThenOnTheSearchPath) {
     EXPECT_EQ(errors.str(), "");
 }
 
+// VORLAN_TNT, when set, is the only program tried; otherwise the program folder, the installed
+// folder, then the search path, each passed over when it has no executable tnt.
+TEST(FindTnt, TriesTheNamedProgramThenTheOwnFolderThenTheInstalledFolderThenThePath) {
+    TemporaryWorkingFolder folder;
+    const auto dir = [&](const char* name) { return (folder.path() / name).string(); };
+    for (const char* name : {"named", "own", "installed", "path"}) {
+        writeFakeTnt(folder.path() / name, "exit 0\n");
+    }
+    const std::string named = dir("named") + "/tnt";
+    struct Case {
+        TntLocation location;
+        std::optional<std::string> found;
+    };
+    const Case cases[] = {
+        {{dir("own"), dir("path"), named, dir("installed")}, named},
+        {{dir("own"), dir("path"), dir("named"), dir("installed")}, std::nullopt}, // a folder, not a program
+        {{dir("own"), dir("path"), "", dir("installed")}, dir("own") + "/tnt"},
+        {{dir("empty"), dir("path"), "", dir("installed")}, dir("installed") + "/tnt"},
+        {{dir("empty"), dir("path"), "", ""}, dir("path") + "/tnt"},
+        {{"", "", "", ""}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.location.namedProgram + " " + c.location.programFolder);
+        EXPECT_EQ(findTntExecutable(c.location), c.found);
+    }
+    std::ostringstream errors;
+    EXPECT_FALSE(runTnt(cases[1].location, {}, errors).started);
+    EXPECT_EQ(errors.str(), std::string(kCouldNotStart) + "\nNote: VORLAN_TNT names \"" + dir("named") +
+                                "\", which is not a program that can be run");
+}
+
 TEST(RunTnt, ReportsATntThatCannotBeStarted) {
     TemporaryWorkingFolder folder;
     std::ostringstream errors;
