@@ -4,10 +4,15 @@
 
 #include <ostream>
 #include <string>
+#include <string_view>
 
 namespace vorlan {
 
 [[gnu::format(printf, 1, 2)]] std::string formatText(const char* format, ...);
 [[gnu::format(printf, 2, 3)]] void printText(std::ostream& out, const char* format, ...);
+
+// A field of a comma-separated table as RFC 4180 writes it: in double quotes, with its quotes
+// doubled, when it holds a comma, a quote or a line end; otherwise exactly as it is.
+std::string csvField(std::string_view text);
 
 } // namespace vorlan

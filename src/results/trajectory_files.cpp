@@ -120,8 +120,9 @@ void writeTrajectoryFiles(std::ostream& tps, std::ostream& info,
             const char* suffix = formSuffix(row.form);
             writeTpsLandmarks(tps, configuration, data.dimensionCount);
             printText(tps, "ID=%s/Stg_%i%s\n", name.c_str(), row.stage, suffix);
-            printText(info, "%s/Stg_%i%s,%s,%i,%.3f,%.3f\n", name.c_str(), row.stage, suffix, column.c_str(),
-                      row.stage, row.relativePosition, row.age);
+            const std::string configurationName = formatText("%s/Stg_%i%s", name.c_str(), row.stage, suffix);
+            printText(info, "%s,%s,%i,%.3f,%.3f\n", csvField(configurationName).c_str(),
+                      csvField(column).c_str(), row.stage, row.relativePosition, row.age);
         }
     }
 }

@@ -84,6 +84,22 @@ TEST(TrajectoryFiles, WritesEveryCoveredStageOfEveryNode) {
                           "IntNod5/Stg_1_Offset,5,1,1.000,3.500\n");
 }
 
+// A name holding a comma or a quote is quoted in the table as RFC 4180 does, so every row keeps
+// five fields; the TPS file and plain names are written as they are.
+TEST(TrajectoryFiles, QuotesInfoFieldsHoldingCommasOrQuotes) {
+    const AncestralReconstruction reconstruction =
+        reconstructionCovering({{0, {1}, 1.0, 2.0}, {1, {1}, 1.0, 2.0}, {2, {1}, 1.0, 2.0}}, 2);
+    const Dataset data = datasetOfSpecies({"Bufo, sp.", "Hyla \"x\"", "Rana b", "D"}, 1, 2);
+    std::ostringstream tps;
+    std::ostringstream info;
+    writeTrajectoryFiles(tps, info, reconstruction, data, fourSpeciesTree());
+    EXPECT_EQ(info.str(), "Configuration,Species/IntNode,Aligned_Stage,Rel_Pos,Age\n"
+                          "\"Bufo, sp./Stg_1_Offset\",\"Bufo, sp.\",1,1.000,2.000\n"
+                          "\"Hyla \"\"x\"\"/Stg_1_Offset\",\"Hyla \"\"x\"\"\",1,1.000,2.000\n"
+                          "Rana b/Stg_1_Offset,Rana b,1,1.000,2.000\n");
+    EXPECT_NE(tps.str().find("ID=Bufo, sp./Stg_1_Offset\n"), std::string::npos);
+}
+
 TEST(TrajectoryFiles, ThreeDimensionalRecordsCarryZ) {
     AncestralReconstruction reconstruction = emptyReconstruction(7, 8, 2);
     reconstruction.coveredStages[7] = 1; // node 0, stage 7
