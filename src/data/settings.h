@@ -34,6 +34,7 @@ struct RunSettings {
     bool disparityOutput = false;
     DisparityMode disparityMode = DisparityMode::Pair;
     std::string linksPath; // --links: the wireframe drawn in the page's shapes; empty for none
+    bool applyTpsScale = false; // --scale: each TPS record's coordinates times its SCALE= value
 };
 
 } // namespace vorlan

@@ -5,9 +5,12 @@
 #include "data/line_reader.h"
 #include "data/number_text.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <climits>
 #include <cstddef>
+#include <optional>
 #include <string_view>
 
 namespace vorlan {
@@ -50,20 +53,41 @@ class ArgumentList {
     throw RunError(message);
 }
 
+std::string lowerCasePath(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); });
+    return text;
+}
+
+std::optional<DataFormat> formatNamedIn(const std::string& path) {
+    if (path.find(".txt") != std::string::npos) {
+        return DataFormat::Text;
+    }
+    if (path.find(".tps") != std::string::npos) {
+        return DataFormat::Tps;
+    }
+    return std::nullopt;
+}
+
+// The extension in its exact letter case first, so that every path read before keeps its
+// format; then in any case, as tpsDig and Windows tools write ".TPS" and ".TXT".
+std::optional<DataFormat> dataFormatOfPath(const std::string& path) {
+    const std::optional<DataFormat> exact = formatNamedIn(path);
+    return exact ? exact : formatNamedIn(lowerCasePath(path));
+}
+
 void readDataFileOption(ArgumentList& arguments, const FileOpens& inputFileOpens, RunSettings& settings) {
     if (!arguments.hasNext()) {
         fail("\nError. No input file defined");
     }
     settings.inputPath = arguments.take();
     const std::string& path = settings.inputPath;
-    if (path.find(".txt") != std::string::npos) {
-        settings.dataFormat = DataFormat::Text;
-    } else if (path.find(".tps") != std::string::npos) {
-        settings.dataFormat = DataFormat::Tps;
-    } else {
+    const std::optional<DataFormat> format = dataFormatOfPath(path);
+    if (!format) {
         fail(formatText("\nError. \" Input file \"%s\" should have either tps or txt extension",
                         path.c_str()));
     }
+    settings.dataFormat = *format;
     if (settings.dataFormat == DataFormat::Text) {
         if (!arguments.hasValue()) {
             fail(std::string(kTextCountsMessage) + " ");
@@ -185,6 +209,10 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments, const Fi
             readLinksOption(list, settings);
             continue;
         }
+        if (argument == "--scale") {
+            settings.applyTpsScale = true;
+            continue;
+        }
         if (isAgeLastOption(argument)) {
             settings.ageLastColumn = true;
             continue;
@@ -241,7 +269,13 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments, const Fi
         case 'b':
             settings.keepSpecimens = false;
             break;
-        default: // -k, -j and -s are accepted without effect; anything else is ignored
+        case 'k':
+        case 'j':
+        case 's':
+            break; // accepted without effect
+        default:
+            result.warnings.push_back(
+                formatText("\nWarning: option %s is not known and was ignored", argument.c_str()));
             break;
         }
     }

@@ -47,6 +47,13 @@ bool inputFileOpens(const std::string& path) {
     return file.is_open();
 }
 
+void printCommandLineWarnings(const CommandLine& commandLine, std::ostream& err) {
+    for (const std::string& warning : commandLine.warnings) {
+        err << warning;
+    }
+    err.flush();
+}
+
 void setOutputPrefix(RunSettings& settings, std::ostream& err) {
     if (!settings.prefixGiven) {
         settings.outputPrefix = defaultOutputPrefix(settings.inputPath);
@@ -287,6 +294,7 @@ int runVorlan(const std::vector<std::string>& arguments, std::ostream& out, std:
               std::ostream* progress) {
     try {
         const CommandLine commandLine = parseCommandLine(arguments, inputFileOpens);
+        printCommandLineWarnings(commandLine, err);
         if (commandLine.showUsage) {
             printUsage(out);
             out.flush();

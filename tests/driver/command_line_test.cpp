@@ -15,7 +15,9 @@ using Arguments = std::vector<std::string>;
 
 // The data files that "exist" for these tests.
 bool fileOpens(const std::string& path) {
-    static const std::set<std::string> existing = {"data.tps", "data.txt", "a.tps.txt", "runs.old/frogs.tps"};
+    static const std::set<std::string> existing = {"data.tps",           "data.txt", "a.tps.txt",
+                                                   "runs.old/frogs.tps", "data.TPS", "DATA.Txt",
+                                                   "runs.TXT/data.tps"};
     return existing.count(path) > 0;
 }
 
@@ -49,8 +51,6 @@ TEST(CommandLine, RefusesArgumentsWithTheirMessages) {
     };
     const Case cases[] = {
         {{"-i"}, "\nError. No input file defined"},
-        {{"-i", "data.TPS", "-t", "t"},
-         "\nError. \" Input file \"data.TPS\" should have either tps or txt extension"},
         {{"-i", "data"}, "\nError. \" Input file \"data\" should have either tps or txt extension"},
         {{"-i", "data.txt"}, kTextCounts + " "},
         {{"-i", "data.txt", "-t", "t"}, kTextCounts + " "},
@@ -181,6 +181,13 @@ TEST(CommandLine, ReadsEveryOption) {
         {complete({"-x", "-", "-k", "-j", "-s"}), [](const RunSettings& s) { return s.penaltyFactor == 0; }},
         {complete({"--links", "skull links.txt"}),
          [](const RunSettings& s) { return s.linksPath == "skull links.txt"; }},
+        {{"-i", "data.TPS", "-t", "t"}, [](const RunSettings& s) { return s.dataFormat == DataFormat::Tps; }},
+        {{"-i", "DATA.Txt", "3", "2", "-t", "t"},
+         [](const RunSettings& s) { return s.dataFormat == DataFormat::Text && s.textLandmarkCount == 3; }},
+        // The exact extension comes first: a path read as TPS before stays TPS.
+        {{"-i", "runs.TXT/data.tps", "-t", "t"},
+         [](const RunSettings& s) { return s.dataFormat == DataFormat::Tps; }},
+        {complete({"--scale"}), [](const RunSettings& s) { return s.applyTpsScale; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.arguments));
@@ -188,6 +195,17 @@ TEST(CommandLine, ReadsEveryOption) {
         EXPECT_FALSE(commandLine.showUsage);
         EXPECT_TRUE(c.holds(commandLine.settings));
     }
+}
+
+// Options not known are ignored, each with one warning; known ones, -k, -j and -s give none.
+TEST(CommandLine, WarnsOfOptionsItDoesNotKnow) {
+    const CommandLine commandLine =
+        parse(complete({"-q", "--decay", "-", "-k", "-j", "-s", "-penalty", "3"}));
+    EXPECT_EQ(commandLine.warnings,
+              (std::vector<std::string>{"\nWarning: option -q is not known and was ignored",
+                                        "\nWarning: option --decay is not known and was ignored",
+                                        "\nWarning: option - is not known and was ignored"}));
+    EXPECT_EQ(commandLine.settings.penaltyFactor, 3);
 }
 
 TEST(CommandLine, AsksForTheUsageText) {
