@@ -3,6 +3,7 @@
 
 #include "data/configuration.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,16 @@ struct Specimen {
     int category = -1;            // category under the timing change being tried, -1 for none
     int alignedStage = -1;        // aligned stage, -1 for none
 };
+
+// The specimen's identifier as the data file gives it: the species name, and "/" and the label
+// when it has one (without the line end the label is read with).
+inline std::string identifierOf(const Specimen& specimen) {
+    std::string label = specimen.label;
+    while (!label.empty() && (label.back() == '\n' || label.back() == '\r')) {
+        label.pop_back();
+    }
+    return label.empty() ? specimen.speciesName : specimen.speciesName + "/" + label;
+}
 
 struct Species {
     std::string name;
@@ -47,6 +58,9 @@ struct Dataset {
     std::vector<Specimen> specimens;
     ConfigurationTable shapes; // shapes[i] belongs to specimens[i]
     std::vector<Species> species;
+    // Per TPS record in file order, the value of its SCALE= line (units per pixel): none when the
+    // record has no such line, NaN when its value is not a number. Empty for text data.
+    std::vector<std::optional<double>> recordScale;
 
     int speciesCount() const { return static_cast<int>(species.size()); }
 };

@@ -4,11 +4,16 @@
 #include "core/text_format.h"
 #include "data/line_reader.h"
 #include "data/number_text.h"
+#include "data/outlying_landmarks.h"
 #include "data/species_registry.h"
 #include "data/text_reader.h"
+#include "data/tnt_names.h"
+#include "data/tps_scale.h"
+#include "data/tpsdig_lines.h"
 
 #include <algorithm>
 #include <cassert>
+#include <optional>
 #include <vector>
 
 namespace vorlan {
@@ -137,20 +142,51 @@ void takeSpeciesName(std::string_view text, Specimen& specimen, int n, int line)
     specimen.speciesName = std::string(name);
 }
 
+// Passes by a line of tpsDig's own keys, reading past the point blocks it opens and keeping
+// the value of a SCALE= line in `scale`. False for any other line.
+bool passTpsDigKeyLine(LineCursor& reader, std::string_view line, int specimen,
+                       std::optional<double>& scale) {
+    switch (tpsDigKeyOf(line)) {
+    case TpsDigKey::None:
+        return false;
+    case TpsDigKey::Scale:
+        scale = scaleValueOf(line);
+        return true;
+    case TpsDigKey::Blocks:
+    case TpsDigKey::Points:
+        skipPointBlocks(reader, line, specimen);
+        return true;
+    case TpsDigKey::Note:
+        break;
+    }
+    return true;
+}
+
 class TpsRecordReader {
   public:
     TpsRecordReader(LineCursor& reader, const Dataset& data) : reader_(reader), data_(data) {}
 
     // Reads the record of specimen n after its landmark line into `specimen` and `landmarks`
-    // (L of them); throws RecordFailure.
-    void read(int n, Specimen& specimen, Configuration landmarks) {
+    // (L of them), and the value of a SCALE= line among its lines into `scale`; throws
+    // RecordFailure.
+    void read(int n, Specimen& specimen, Configuration landmarks, std::optional<double>& scale) {
         specimen.specimenNumber = n;
+        scale_ = &scale;
         readLandmarks(n, landmarks);
         readSpecies(n, specimen);
         readAge(n, specimen);
     }
 
   private:
+    // tpsDig's own lines come before the keyword tests, which they would seem to pass.
+    bool passTpsDigLine(int n) {
+        try {
+            return passTpsDigKeyLine(reader_, text_, n, *scale_);
+        } catch (const RunError& error) {
+            throw RecordFailure{error.what()};
+        }
+    }
+
     int line() const { return reader_.lineNumber(); }
     NumberPlace place() const { return {reader_.sourceName(), line()}; }
 
@@ -188,6 +224,9 @@ class TpsRecordReader {
             if (!reader_.readDataLine(text_)) {
                 throw lacksSpecies(n);
             }
+            if (passTpsDigLine(n)) {
+                continue;
+            }
             if (beginsWithDigit(text_)) {
                 throw RecordFailure{
                     formatText("\nError! Specimen %i has more than %i lands (approx. line %i)", n,
@@ -219,6 +258,9 @@ class TpsRecordReader {
         while (true) {
             if (!reader_.readDataLine(text_)) {
                 throw lacksAge(n);
+            }
+            if (passTpsDigLine(n)) {
+                continue;
             }
             const KeywordSpan keywords(text_);
             if (isLandmarkLine(keywords)) {
@@ -253,6 +295,7 @@ class TpsRecordReader {
     LineCursor& reader_;
     const Dataset& data_;
     std::string_view text_;
+    std::optional<double>* scale_ = nullptr;
 };
 
 // The whole file, read once: both the pre-scan and the full read go over it in memory.
@@ -271,7 +314,7 @@ TpsLayout prescanTps(std::string_view text, const std::string& sourceName) {
     TpsLayout layout;
     std::string_view line;
     while (reader.readDataLine(line)) {
-        if (!isLandmarkLine(KeywordSpan(line))) {
+        if (tpsDigKeyOf(line) != TpsDigKey::None || !isLandmarkLine(KeywordSpan(line))) {
             continue;
         }
         ++layout.configurationCount;
@@ -316,10 +359,18 @@ void readTpsData(std::string_view text, const std::string& sourceName, Dataset& 
     data.shapes.resize(0, data.landmarkCount);
     data.shapes.reserveForFile(data.configurationCount, text.size());
     data.specimens.reserve(static_cast<std::size_t>(data.configurationCount));
+    data.recordScale.clear();
+    data.recordScale.reserve(static_cast<std::size_t>(data.configurationCount));
     std::vector<Landmark> scratch;
+    std::optional<double> scaleBeforeFirstRecord;
     std::string_view line;
     int n = 0;
     while (reader.readDataLine(line)) {
+        // Lines after a record's age line still belong to it.
+        std::optional<double>& scale = n > 0 ? data.recordScale.back() : scaleBeforeFirstRecord;
+        if (passTpsDigKeyLine(reader, line, std::max(n - 1, 0), scale)) {
+            continue;
+        }
         if (beginsCoordinates(line)) {
             throw RunError(
                 formatText("\nError! Line \"LM=\" not found (approx. line %i)", reader.lineNumber()));
@@ -328,8 +379,9 @@ void readTpsData(std::string_view text, const std::string& sourceName, Dataset& 
             continue;
         }
         Specimen& specimen = data.specimens.emplace_back();
+        std::optional<double>& recordScale = data.recordScale.emplace_back();
         try {
-            recordReader.read(n, specimen, roomForRecord(data, text.size(), scratch));
+            recordReader.read(n, specimen, roomForRecord(data, text.size(), scratch), recordScale);
         } catch (const RecordFailure& failure) {
             throw RunError(failure.message +
                            formatText("\n Error reading the data, approx. line %i ", reader.lineNumber()));
@@ -368,6 +420,11 @@ Dataset readDataFile(std::istream& in, const std::string& sourceName, const RunS
     } else {
         readTextData(text, sourceName, settings.ageLastColumn, data, notes);
     }
+    checkNamesForTnt(data);
+    if (settings.applyTpsScale) {
+        applyTpsScale(data, settings);
+    }
+    warnOfOutlyingLandmarks(data, notes);
     return data;
 }
 

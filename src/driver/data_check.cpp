@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "core/text_format.h"
+#include "data/tps_scale.h"
 #include "driver/input_files.h"
 #include "driver/output_prefix.h"
 #include "driver/run_refusals.h"
@@ -83,6 +84,7 @@ void printTreeMatch(std::ostream& out, const RunSettings& settings, const std::s
 int checkInputs(const RunSettings& settings, std::ostream& out, std::ostream& err) {
     Dataset data = readInputData(settings, err);
     (void)readInputLinks(settings, data);
+    const std::string scales = describeTpsScales(data);
     Problems problems;
     try {
         (void)readInputTree(settings, data, err);
@@ -110,6 +112,7 @@ int checkInputs(const RunSettings& settings, std::ostream& out, std::ostream& er
     }
 
     printDataLine(out, settings, asRead.data);
+    out << scales;
     const std::vector<SpeciesSampling> summary = summariseSampling(asRead.data, stages);
     printSamplingTable(out, summary);
     printWarnings(out, summary);

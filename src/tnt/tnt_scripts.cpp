@@ -1,6 +1,7 @@
 #include "tnt/tnt_scripts.h"
 
 #include "core/text_format.h"
+#include "data/tnt_names.h"
 
 #include <algorithm>
 #include <vector>
@@ -77,7 +78,7 @@ void writeTntLandmarkData(std::ostream& out, const Dataset& data, const Configur
     printText(out, "\nxread\n%i %i", alignedStageCount, data.speciesCount());
     out << (data.dimensionCount == 2 ? "\n&[landmark 2d]" : "\n&[landmark 3d]");
     for (int s = 0; s < data.speciesCount(); ++s) {
-        printText(out, "\n%s ", data.species[static_cast<std::size_t>(s)].name.c_str());
+        printText(out, "\n%s ", tntTaxonName(data.species[static_cast<std::size_t>(s)].name).c_str());
         for (int k = 0; k < alignedStageCount; ++k) {
             if (k > 0) {
                 out << '|';
@@ -106,7 +107,7 @@ void writeTntAgesScript(std::ostream& out, const Dataset& data, const Tree& tree
     printText(out, "\nxread\n%i %i", 2, data.speciesCount());
     for (int s = 0; s < data.speciesCount(); ++s) {
         const Species& species = data.species[static_cast<std::size_t>(s)];
-        printText(out, "\n%s_%i ", species.name.c_str(), s);
+        printText(out, "\n%s_%i ", tntTaxonName(species.name).c_str(), s);
         printText(out, "%.3f %.3f", species.meanAgeAtOnset, species.meanAgeAtOffset);
     }
     out << "\n;";

@@ -1,6 +1,7 @@
 #include "data/tps_reader.h"
 
 #include "core/error_text.h"
+#include "data/tps_scale.h"
 
 #include <gtest/gtest.h>
 
@@ -150,6 +151,10 @@ struct ErrorCase {
     std::string message;
 };
 
+std::string kReadFailureAt(int line) {
+    return "\n Error reading the data, approx. line " + std::to_string(line) + " ";
+}
+
 const std::string kReadFailureAt4 = "\n Error reading the data, approx. line 4 ";
 const std::string kReadFailureAt5 = "\n Error reading the data, approx. line 5 ";
 
@@ -178,16 +183,11 @@ TEST(TpsReader, ReportsEveryFormatError) {
          "\nError! Specimen 0 has more than 2 lands (approx. line 4)" + kReadFailureAt4},
         {"no identifier before the age", "LM=2\n1 2\n3 4\nAGE=1\n",
          "\nError! Specimen 0 lacks species information(approx. line 4)" + kReadFailureAt4},
-        {"image line before the identifier", "LM=2\n1 2\n3 4\nIMAGE=x.jpg\nID=A\nAGE=1\n",
-         "\nError! Specimen 0 lacks species information(approx. line 4)" + kReadFailureAt4},
         {"identifier without =", "LM=2\n1 2\n3 4\nID A\nAGE=1\n", kReadFailureAt4},
         {"empty identifier", "LM=2\n1 2\n3 4\nID=   \nAGE=1\n",
          "\nError! No species name at specimen 0, approx. line 4 " + kReadFailureAt4},
         {"next record before the age", "LM=2\n1 2\n3 4\nID=A\nLM=2\n",
          "\nError! Specimen 0 lacks age information(approx. line 5)" + kReadFailureAt5},
-        {"image line after the identifier", "LM=2\n1 2\n3 4\nID=A\nIMAGE=x.jpg\n",
-         "\nError while reading the Age of specimen 0. Char. \"E\"  found (approx. line 5)" +
-             kReadFailureAt5},
         {"negative age", "LM=2\n1 2\n3 4\nID=A\nAGE=-3\n",
          "\nError while reading the Age of specimen 0. Char. \"-\"  found (approx. line 5)" +
              kReadFailureAt5},
@@ -264,6 +264,191 @@ TEST(TpsReader, RejectsABinaryFile) {
     const std::string message = errorText([&] { readTps(content); });
     EXPECT_NE(message, "<no error>");
     EXPECT_FALSE(message.empty());
+}
+
+// Records as tpsDig writes them: four species of two specimens, each record given in the plain
+// layout and with tpsDig's own lines in place of "@" after the landmarks or "#" after the identifier.
+std::string digitisedFile(const std::string& afterLandmarks, const std::string& afterIdentifier) {
+    std::string text;
+    for (int n = 0; n < 8; ++n) {
+        const std::string species(1, static_cast<char>('A' + n % 4));
+        text += "LM=2\n" + std::to_string(n) + " 1.5\n-2 " + std::to_string(n * n) + "\n" + afterLandmarks;
+        text += "ID=" + species + "/" + std::to_string(n) + "\n" + afterIdentifier;
+        text += "AGE=" + std::to_string(n + 1) + "\n";
+    }
+    return text;
+}
+
+void expectSameData(const Dataset& read, const Dataset& plain) {
+    ASSERT_EQ(read.specimensRead, plain.specimensRead);
+    EXPECT_EQ(speciesNames(read), speciesNames(plain));
+    for (int n = 0; n < plain.specimensRead; ++n) {
+        const std::size_t i = static_cast<std::size_t>(n);
+        EXPECT_EQ(read.specimens[i].label, plain.specimens[i].label);
+        EXPECT_EQ(read.specimens[i].age, plain.specimens[i].age);
+        for (std::size_t l = 0; l < 2; ++l) {
+            EXPECT_EQ(read.shapes[n][l].x, plain.shapes[n][l].x);
+            EXPECT_EQ(read.shapes[n][l].y, plain.shapes[n][l].y);
+        }
+    }
+}
+
+// tpsDig's key lines are passed by before the keyword tests ("IMAGE=" holds "age=", "fluid.jpg"
+// holds "id"), and its curves and outlines by their counts: the same specimens as a plain file.
+TEST(TpsReader, ReadsRecordsAsTpsDigWritesThem) {
+    const Dataset plain = readTps(digitisedFile("", ""));
+    const struct {
+        const char* name;
+        std::string afterLandmarks;
+        std::string afterIdentifier;
+    } cases[] = {
+        {"image before the identifier", "IMAGE=skull.jpg\n", ""},
+        {"image after the identifier", "", "IMAGE=skull.jpg\n"},
+        {"image named like an identifier", "IMAGE=fluid.jpg\n", "image=Fluid.JPG\n"},
+        {"keys in any case, after blanks", "  Image=a.jpg\n\tcomment=age=2 id=x\nVariables=age,id\n",
+         "SCALE=0.5\nscale=0.1\n"},
+        {"curves", "CURVES=2\nPOINTS=3\n1 2\n-3 4\nnan nan\npoints=1\n5 6\nIMAGE=a.jpg\n", "SCALE=0.01\n"},
+        {"outlines", "OUTLINES=1\nPOINTS=2\n1 2\n3 4\n", ""},
+        {"curve without points", "CURVES=1\nPOINTS=0\n", ""},
+        {"curves after the age line", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text = digitisedFile(c.afterLandmarks, c.afterIdentifier);
+        if (std::string(c.name) == "curves after the age line") {
+            text += "CURVES=1\nPOINTS=1\n1 2\n";
+        }
+        expectSameData(readTps(text), plain);
+    }
+}
+
+TEST(TpsReader, ReportsCurvesThatDoNotMatchTheirCounts) {
+    const std::string head = "LM=2\n1 2\n3 4\n";
+    const std::string tail = "ID=A\nAGE=1\n" + fourSpecies();
+    const ErrorCase cases[] = {
+        {"fewer points", head + "CURVES=1\nPOINTS=3\n1 2\n3 4\n" + tail,
+         "\nError! Specimen 0: curve 0 has fewer points than its POINTS=3 (line 8)" + kReadFailureAt(8)},
+        {"more points", head + "CURVES=1\nPOINTS=1\n1 2\n3 4\n" + tail,
+         "\nError! Specimen 0: curve 0 has more points than its POINTS=1 (line 7)" + kReadFailureAt(7)},
+        {"fewer curves", head + "CURVES=2\nPOINTS=1\n1 2\n" + tail,
+         "\nError! Specimen 0: CURVES=2, but curve 1 has no POINTS= line (line 7)" + kReadFailureAt(7)},
+        {"more outlines", head + "OUTLINES=1\nPOINTS=1\n1 2\nPOINTS=1\n1 2\n" + tail,
+         "\nError! Specimen 0: more outlines than its OUTLINES=1 (line 7)" + kReadFailureAt(7)},
+        {"file ends in a curve", head + "ID=A\nAGE=1\nCURVES=1\nPOINTS=2\n1 2\n",
+         "\nError! Specimen 0: curve 0 has fewer points than its POINTS=2 (line 8)"},
+    };
+    for (const ErrorCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(errorText([&] { readTps(c.content); }), c.message);
+    }
+}
+
+// A real tpsDig file: 16 landmarks and four curves per record, no ages. The curves are passed by;
+// the first record then lacks its age.
+TEST(TpsReader, PassesTheCurvesOfARealTpsDigFile) {
+    std::string record = "LM=16\n";
+    for (int i = 0; i < 16; ++i) {
+        record += "3.293157 -0.252203\n";
+    }
+    record += "CURVES=4\n";
+    for (const int points : {12, 20, 20, 20}) {
+        record += "POINTS=" + std::to_string(points) + "\n";
+        for (int i = 0; i < points; ++i) {
+            record += i == 3 ? "nan nan\n" : "4.426247 -3.694574\n";
+        }
+    }
+    record += "SCALE=0.001400\nID=1020_Liu_1977\n";
+    EXPECT_EQ(errorText([&] { readTps(record + record); }),
+              "\nError! Specimen 0 lacks age information(approx. line 97)" + kReadFailureAt(97));
+}
+
+Dataset readScaled(const std::string& content) {
+    std::istringstream in(content);
+    RunSettings settings;
+    settings.applyTpsScale = true;
+    return readDataFile(in, "test.tps", settings);
+}
+
+// --scale multiplies each record's coordinates by its own SCALE= value, wherever the line stands
+// in the record; a record without a usable value is refused by name.
+TEST(TpsReader, ScalesEveryRecordByItsScaleLine) {
+    const std::string scaled = "LM=2\n1 2\n3 4\nSCALE=0.5\nID=A/1\nAGE=1\n"
+                               "LM=2\n1 2\n3 4\nID=B/2\nAGE=1\nSCALE=2\n"
+                               "LM=2\n1 2\n3 4\nID=C/3\nSCALE=1e-3\nAGE=1\n"
+                               "LM=2\n1 2\n3 4\nID=D\nAGE=1\nscale=10\n";
+    const Dataset data = readScaled(scaled);
+    EXPECT_EQ(data.shapes[0][1].x, 1.5);
+    EXPECT_EQ(data.shapes[1][0].y, 4.0);
+    EXPECT_EQ(data.shapes[2][1].y, 0.004);
+    EXPECT_EQ(data.shapes[3][0].x, 10.0);
+    EXPECT_EQ(readTps(scaled).shapes[0][1].x, 3.0); // without --scale the lines are skipped
+    EXPECT_EQ(errorText([&] { readScaled(fourSpecies()); }),
+              "\nError. --scale: specimen 0 (A/1) has no SCALE= line");
+    EXPECT_EQ(errorText([&] { readScaled(scaled + tpsRecord("E/x", "1") + "SCALE=-1\n"); }),
+              "\nError. --scale: specimen 4 (E/x) has a SCALE= value that is not a positive number");
+}
+
+TEST(TpsReader, DescribesTheScaleLinesForTheCheck) {
+    const struct {
+        std::string content;
+        std::string line;
+    } cases[] = {
+        {fourSpecies(), "\nScale: no record has a SCALE= line; the coordinates are used as they stand"},
+        {digitisedFile("", "SCALE=0.01\n"),
+         "\nScale: 8 of 8 records have a SCALE= line, all with the value 0.01; without --scale the "
+         "coordinates are used as they stand (in pixels)"},
+        {fourSpecies() + "SCALE=2\n",
+         "\nScale: 1 of 4 records have a SCALE= line, all with the value 2; --scale needs one in every "
+         "record"},
+        {tpsRecord("A", "1") + "SCALE=1\n" + tpsRecord("B", "1") + "SCALE=3\n" + tpsRecord("C", "1") +
+             "SCALE=2\n" + tpsRecord("D", "1") + "SCALE=1\n",
+         "\nScale: 4 of 4 records have a SCALE= line, with values that differ (1 to 3): the specimens were "
+         "photographed at different magnifications; --scale multiplies each record's coordinates by its "
+         "own value"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(describeTpsScales(readTps(c.content)), c.line);
+    }
+}
+
+// Missing landmarks coded as numbers lie far outside their configuration: a warning names the
+// specimen and the landmarks, whether the code is large or negative and however few landmarks.
+TEST(TpsReader, WarnsOfLandmarksFarOutsideTheirConfiguration) {
+    const std::string five = "LM=5\n1 1\n2 1\n2 2\n1 2\n1.5 1.5\nID=A/ok\nAGE=1\n";
+    const std::string coded = "LM=5\n1 1\n9999 9999\n2 2\n1 2\n-999 -999\nID=B/7\nAGE=1\n";
+    const std::string far = "LM=5\n1 1\n2 1\n2 2\n1 2\n30 30\nID=C\nAGE=1\n";
+    std::istringstream in(five + coded + far + five + "LM=5\n1 1\n1 1\n1 1\n1 1\n5 5\nID=D\nAGE=1\n");
+    std::ostringstream notes;
+    readDataFile(in, "test.tps", RunSettings{}, notes);
+    EXPECT_EQ(notes.str(),
+              "\nWarning: specimen 1 (B/7): landmarks 1, 4 lie farther from the configuration's centre than "
+              "10 times its median landmark distance: missing landmarks coded as numbers? See \"Missing "
+              "landmarks\" in the README"
+              "\nWarning: specimen 2 (C): landmark 4 lies farther from the configuration's centre than 10 "
+              "times its median landmark distance: missing landmarks coded as numbers? See \"Missing "
+              "landmarks\" in the README");
+}
+
+// Names go to TNT with underscores for blanks: names that would then be the same, and names TNT
+// cannot carry, are refused when the data are read.
+TEST(TpsReader, RefusesNamesThatTntCannotTellApart) {
+    const ErrorCase cases[] = {
+        {"blank and underscore",
+         tpsRecord("Bufo arenarum/1", "1") + tpsRecord("B", "1") + tpsRecord("C", "1") +
+             tpsRecord("Bufo_arenarum", "1"),
+         "\nError. Species \"Bufo arenarum\" and \"Bufo_arenarum\" would both be Bufo_arenarum in the files "
+         "for TNT, which carry underscores for blanks: rename one of them"},
+        {"semicolon", fourSpecies() + tpsRecord("Bufo;x", "1"),
+         "\nError. The name of species \"Bufo;x\" holds \";\", which TNT cannot carry in a name: rename the "
+         "species"},
+        {"control character", fourSpecies() + tpsRecord("Bufo\x01x/2", "1"),
+         "\nError. The name of species \"Bufo\x01x\" holds the control character of code 1, which TNT "
+         "cannot carry in a name: rename the species"},
+    };
+    for (const ErrorCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(errorText([&] { readTps(c.content); }), c.message);
+    }
 }
 
 } // namespace

@@ -80,7 +80,8 @@ TEST_F(DataCheck, ReportsASoundDataSetAndEndsWith0) {
     EXPECT_EQ(result.output,
               "\nData " + dataPath() +
                   ": 64 specimens of 4 species, 2 landmarks in 2D"
-                  "\nEvery species' age range is divided into 8 stages of equal width, 0 to 7" +
+                  "\nEvery species' age range is divided into 8 stages of equal width, 0 to 7"
+                  "\nScale: no record has a SCALE= line; the coordinates are used as they stand" +
                   tableHeader() +
                   "\nA               16           0          15    2  2  2  2  2  2  2  2  -"
                   "\nB               16           0          15    2  2  2  2  2  2  2  2  -"

@@ -1,0 +1,145 @@
+#include "data/tpsdig_lines.h"
+
+#include "core/errors.h"
+#include "core/text_format.h"
+#include "data/number_text.h"
+
+#include <cctype>
+#include <cmath>
+#include <limits>
+#include <string>
+
+namespace vorlan {
+
+namespace {
+
+bool beginsWithWord(std::string_view line, std::string_view word) {
+    if (line.size() < word.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < word.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(line[i])) != word[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A coordinate line of a curve: a number, or "nan" as digitising programs write a point they lost.
+bool looksLikePoint(std::string_view line) {
+    if (line.empty()) {
+        return false;
+    }
+    const char c = line[0];
+    return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || beginsWithWord(line, "nan") ||
+           beginsWithWord(line, "inf");
+}
+
+int countAfterEquals(std::string_view line) {
+    return readInteger(line.substr(line.find('=') + 1));
+}
+
+// What a block of the key line is called in messages.
+struct BlockWords {
+    const char* key;  // "CURVES"
+    const char* item; // "curve"
+};
+
+BlockWords blockWordsOf(std::string_view keyLine) {
+    if (beginsWithWord(keyLine, "outlines=")) {
+        return {"OUTLINES", "outline"};
+    }
+    return {"CURVES", "curve"};
+}
+
+// The next line, without taking it.
+bool peekLine(const LineCursor& reader, std::string_view& line) {
+    LineCursor ahead = reader;
+    return ahead.readDataLine(line);
+}
+
+class PointBlockReader {
+  public:
+    PointBlockReader(LineCursor& reader, BlockWords words, int specimen)
+        : reader_(reader), words_(words), specimen_(specimen) {}
+
+    // The p coordinate lines after a POINTS=p line.
+    void readPoints(int item, int points) {
+        std::string_view line;
+        for (int i = 0; i < points; ++i) {
+            if (!reader_.readDataLine(line) || !looksLikePoint(line)) {
+                fail(formatText("%s %i has fewer points than its POINTS=%i", words_.item, item, points));
+            }
+        }
+        if (peekLine(reader_, line) && looksLikePoint(line)) {
+            reader_.readDataLine(line);
+            fail(formatText("%s %i has more points than its POINTS=%i", words_.item, item, points));
+        }
+    }
+
+    // `count` POINTS= lines, each with its points; no further one after them.
+    void readBlocks(int count) {
+        std::string_view line;
+        for (int item = 0; item < count; ++item) {
+            if (!reader_.readDataLine(line) || tpsDigKeyOf(line) != TpsDigKey::Points) {
+                fail(
+                    formatText("%s=%i, but %s %i has no POINTS= line", words_.key, count, words_.item, item));
+            }
+            readPoints(item, countAfterEquals(line));
+        }
+        if (peekLine(reader_, line) && tpsDigKeyOf(line) == TpsDigKey::Points) {
+            reader_.readDataLine(line);
+            fail(formatText("more %ss than its %s=%i", words_.item, words_.key, count));
+        }
+    }
+
+  private:
+    [[noreturn]] void fail(const std::string& what) const {
+        throw RunError(
+            formatText("\nError! Specimen %i: %s (line %i)", specimen_, what.c_str(), reader_.lineNumber()));
+    }
+
+    LineCursor& reader_;
+    BlockWords words_;
+    int specimen_;
+};
+
+} // namespace
+
+TpsDigKey tpsDigKeyOf(std::string_view line) {
+    if (beginsWithWord(line, "image=") || beginsWithWord(line, "comment=") ||
+        beginsWithWord(line, "variables=")) {
+        return TpsDigKey::Note;
+    }
+    if (beginsWithWord(line, "scale=")) {
+        return TpsDigKey::Scale;
+    }
+    if (beginsWithWord(line, "curves=") || beginsWithWord(line, "outlines=")) {
+        return TpsDigKey::Blocks;
+    }
+    if (beginsWithWord(line, "points=")) {
+        return TpsDigKey::Points;
+    }
+    return TpsDigKey::None;
+}
+
+double scaleValueOf(std::string_view line) {
+    std::string_view text = line.substr(line.find('=') + 1);
+    text.remove_prefix(static_cast<std::size_t>(skipBlanks(text)));
+    double value = 0.0;
+    if (readDecimal(text, value) == 0 || !std::isfinite(value)) {
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+    return value;
+}
+
+void skipPointBlocks(LineCursor& reader, std::string_view keyLine, int specimen) {
+    PointBlockReader blocks(reader, blockWordsOf(keyLine), specimen);
+    if (tpsDigKeyOf(keyLine) == TpsDigKey::Points) {
+        blocks.readPoints(0, countAfterEquals(keyLine));
+    } else {
+        blocks.readBlocks(countAfterEquals(keyLine));
+    }
+}
+
+} // namespace vorlan
