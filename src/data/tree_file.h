@@ -1,4 +1,5 @@
-// Which reader reads a tree file: TNT's tread notation, or Newick for a file without a tread line.
+// Which reader reads a tree file: NEXUS for a file with the "#NEXUS" header, TNT's tread notation
+// for a file with a tread command, Newick otherwise.
 #pragma once
 
 #include "data/dataset.h"
@@ -10,11 +11,12 @@
 
 namespace vorlan {
 
-// A file with a line holding "tread" (letter case ignored), or with no complete Newick tree, is
-// read by the tread reader, with everything that reader reports. A file without such a line that
-// holds one complete Newick tree is read as Newick. When a file without a tread line begins like
-// a Newick tree but is not a complete one, a note on `notes` says what is wrong with it before
-// the tread reader reports the file.
+// The format is decided by the file's structure: the "#NEXUS" header; else a tread command, the
+// word "tread" at the start of a line outside comments in square brackets and quoted labels; else
+// Newick. A Newick file that holds no complete tree goes to the tread reader, with everything that
+// reader reports; when it begins like a Newick tree, a note on `notes` first says what is wrong
+// with it. When the tree's names and the data's do not match, notes on `notes` give the closest
+// names on the other side.
 Tree readTreeFile(std::istream& in, const std::string& sourceName, const Dataset& data, std::ostream& notes);
 
 } // namespace vorlan

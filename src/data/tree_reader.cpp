@@ -72,8 +72,14 @@ class LeafMatcher {
             indexByName_.try_emplace(species.name, species.id);
         }
     }
+    // A blank ends a leaf name, so a species named with blanks is written with underscores.
     int speciesOf(const std::string& name) const {
-        const auto found = indexByName_.find(name);
+        auto found = indexByName_.find(name);
+        if (found == indexByName_.end() && name.find('_') != std::string::npos) {
+            std::string withBlanks = name;
+            std::replace(withBlanks.begin(), withBlanks.end(), '_', ' ');
+            found = indexByName_.find(withBlanks);
+        }
         if (found == indexByName_.end()) {
             failParse(
                 formatText("\n Name  %s  in tree file does not match any name in tps file", name.c_str()));
@@ -104,10 +110,9 @@ void parseRoot(std::istream& in, const Dataset& data, ParsedTree& tree) {
         } else if (token == ')') {
             current = tree.parent[static_cast<std::size_t>(current)];
         } else {
-            std::string name = readLeafName(in, token);
-            const int species = matcher.speciesOf(name);
+            const int species = matcher.speciesOf(readLeafName(in, token));
             tree.parent[static_cast<std::size_t>(species)] = current;
-            tree.leafNames.push_back(std::move(name));
+            tree.leafNames.push_back(data.species[static_cast<std::size_t>(species)].name);
             tree.leafSpecies.push_back(species);
         }
     }

@@ -172,7 +172,11 @@ TEST(NewickReader, LeavesFilesWithATreadLineToTheTreadReader) {
     EXPECT_EQ(
         errorText([&] { readFileText("TREAD\n((A,B),(C,D));\n", data, notes); }),
         "\n Name  A,B  in tree file does not match any name in tps file\nProblems while reading the tree");
-    EXPECT_EQ(notes.str(), "");
+    EXPECT_EQ(notes.str(),
+              // The tread reader takes "A,B", "," and "C,D" for the names.
+              "\nNote: A,B in the tree; in the data: A or B?"
+              "\nNote: , in the tree; in the data: A or B or C or D?"
+              "\nNote: C,D in the tree; in the data: C or D?");
     expectSameTree(readFileText("tread\n((A B) (C D));\n", data),
                    readTreadText("tread\n((A B) (C D));\n", data));
 }
@@ -191,6 +195,117 @@ TEST(NewickReader, ReadsADeepCaterpillarTree) {
     const std::string closing = names.back() + std::string(static_cast<std::size_t>(S - 1), ')') + ";";
     const Dataset data = speciesData(names);
     expectSameTree(readFileText(newick + closing, data), readTreadText(tread + closing, data));
+}
+
+// The word "tread" in a comment or a quoted label does not make a Newick file a tread file: only a
+// tread command at the start of a line outside them does.
+TEST(NewickReader, ReadsNewickFilesThatMentionTread) {
+    const Dataset data = speciesData({"A", "B", "C", "tread"});
+    const Tree tread = readTreadText("tread\n((A tread) (B C));\n", data);
+    for (const std::string text :
+         {"[tread this]\n((A,tread),(B,C));\n", "((A,'tread'),(B,C));\n",
+          "[made for\ntread]\n((A,tread),(B,C));\n", "((A,\n'x\ntread'),(B,C));\n"}) {
+        SCOPED_TRACE(text);
+        if (text.find("x\ntread") != std::string::npos) {
+            EXPECT_EQ(errorText([&] { readFileText(text, data); }),
+                      "\n Name  x\ntread  in tree file does not match any name in tps file"
+                      "\nProblems while reading the tree");
+        } else {
+            expectSameTree(readFileText(text, data), tread);
+        }
+    }
+    expectSameTree(readFileText("  Tread\n((A tread) (B C));\n", data), tread);
+}
+
+// A NEXUS tree file as Mesquite writes it: the first tree of the TREES block, its numbers
+// translated, comments and branch lengths passed over; a note when the block holds more trees.
+TEST(NexusReader, ReadsTheFirstTreeOfTheTreesBlock) {
+    const Dataset data = speciesData({"Bufo arenarum", "B", "C", "D", "E"});
+    const Tree tread = readTreadText("tread\n((B Bufo_arenarum) (E (D C)));\n", data);
+    const std::string mesquite =
+        "#NEXUS\n[written by Mesquite]\nBEGIN TAXA;\n\tDIMENSIONS NTAX=5;\nEND;\n"
+        "BEGIN TREES;\n\tTitle 'Trees [from] \"x\"';\n\tLINK Taxa = Taxa;\n"
+        "\tTRANSLATE\n[0] 1 'Bufo arenarum',\n[1] 2 B,\n[2] 3 C,\n[3] 4 D,\n[4] 5 E;\n"
+        "\tTREE 'tree one' = [&R] ((2:1.5,1:1.5):4.5,(5:1,(4:0.2,3:0.2):1e1))"
+        "[%selected = on ] [% ];\n";
+    const struct {
+        const char* name;
+        std::string text;
+        std::string note;
+    } cases[] = {
+        {"Mesquite", mesquite + "END;\n", ""},
+        {"two trees", mesquite + "TREE two = ((1,2),(3,(4,5)));\nEND;\n",
+         "\nNote: test.tre holds 2 trees; the first, tree one, is used"},
+        {"no translation, lower case",
+         "#nexus\nbegin trees;\n utree * t1 = [&U] ((B,Bufo_arenarum),(E,(D,C)));\nendblock;\n", ""},
+        {"semicolon in a comment, quotes",
+         "#NEXUS\nBEGIN TREES;\nTREE t = [a ; b] ((B,'Bufo arenarum'),(E,(D,C)));\nEND;", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ostringstream notes;
+        expectSameTree(readFileText(c.text, data, notes), tread);
+        EXPECT_EQ(notes.str(), c.note);
+    }
+}
+
+TEST(NexusReader, ReportsFilesWithoutAReadableTree) {
+    const Dataset data = speciesData({"A", "B", "C", "D"});
+    const struct {
+        const char* name;
+        std::string text;
+        std::string message;
+    } cases[] = {
+        {"no trees block", "#NEXUS\nBEGIN TAXA;\nDIMENSIONS NTAX=4;\nEND;\n",
+         "\nError. The NEXUS file test.tre holds no tree: a TREE command in a TREES block should give it"},
+        {"tree not closed", "#NEXUS\nBEGIN TREES;\nTREE t =\n((A,B),(C,D);\nEND;\n",
+         "\nError. The tree t of test.tre cannot be read: line 4: \";\" before every parenthesis is closed"
+         "\nProblems while reading the tree"},
+        {"unrooted", "#NEXUS\nBEGIN TREES;\nTREE t = [&U] (A,B,(C,D));\nEND;\n",
+         "\nError. The tree is unrooted: its base has three branches. Root it on the branch that leads to "
+         "the outgroup, so that the base has two: write (A,(B,C)); for (A,B,C);, or in R use ape's "
+         "root(tree, outgroup = \"A\", resolve.root = TRUE) before write.tree"},
+        {"name not in the data",
+         "#NEXUS\nBEGIN TREES;\nTRANSLATE 1 A, 2 B, 3 C, 4 E;\nTREE t = ((1,2),(3,4));\nEND;\n",
+         "\n Name  E  in tree file does not match any name in tps file\nProblems while reading the tree"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(errorText([&] { readFileText(c.text, data); }), c.message);
+    }
+}
+
+// When the names do not match, a note gives each name that one side lacks with the closest names
+// that the other side lacks, blanks and underscores alike; the reader's own message stays.
+TEST(TreeNameHints, GiveTheClosestNamesOnTheOtherSide) {
+    const Dataset data = speciesData({"Bufo arenarum", "Hyla faber", "Rana", "Stenella"});
+    const struct {
+        const char* name;
+        std::string text;
+        std::string notes;
+    } cases[] = {
+        {"quoted underscore", "(('Bufo_arenarum',Hyla_faber),(Rana,Stenella));",
+         "\nNote: Bufo_arenarum in the tree; in the data: Bufo arenarum?"},
+        {"misspelt in tread", "tread\n((Bufo_arenarum Hyla_fabe) (rana Stenela));",
+         "\nNote: Hyla_fabe in the tree; in the data: Hyla faber?"
+         "\nNote: rana in the tree; in the data: Rana?"
+         "\nNote: Stenela in the tree; in the data: Stenella?"},
+        {"leaf missing", "((Bufo_arenarum,Hyla_faber),Rana);",
+         "\nNote: Stenella in the data; no name in the tree is close to it"},
+        {"nothing alike", "((Bufo_arenarum,Hyla_faber),(Rana,Xenopus));",
+         "\nNote: Xenopus in the tree; no name in the data is close to it"
+         "\nNote: Stenella in the data; no name in the tree is close to it"},
+        {"NEXUS translated",
+         "#NEXUS\nbegin trees; translate 1 Bufo_arenarum, 2 'Hyla fabr', 3 Rana, 4 Stenella;"
+         " tree t = ((1,2),(3,4)); end;",
+         "\nNote: Hyla fabr in the tree; in the data: Hyla faber?"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ostringstream notes;
+        EXPECT_NE(errorText([&] { readFileText(c.text, data, notes); }), "<no error>");
+        EXPECT_EQ(notes.str(), c.notes);
+    }
 }
 
 } // namespace

@@ -1,5 +1,5 @@
-// A run on the example's tree written in Newick gives, byte for byte, the results of the run on
-// the same tree in tread notation.
+// A run on the example's tree written in Newick, or in the NEXUS file Mesquite wrote, gives byte
+// for byte the results of the run on the same tree in tread notation.
 #include "common/program_runner.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +18,6 @@ using testing::TemporaryDirectory;
 TEST(NewickRun, GivesTheResultsOfTheTreadTree) {
     const std::string examples = VORLAN_EXAMPLES_DIR;
     const TemporaryDirectory treadRun;
-    const TemporaryDirectory newickRun;
     const std::vector<std::string> options = {
         "-i", examples + "/dolphins_gpa.tps", "-u", "dolphins", "-m", "-d", "pair"};
     auto run = [&options](const std::string& tree, const TemporaryDirectory& folder) {
@@ -27,30 +26,34 @@ TEST(NewickRun, GivesTheResultsOfTheTreadTree) {
         return runProgram(VORLAN_EXECUTABLE, arguments, folder.path());
     };
     const ProgramResult tread = run(examples + "/dolphins.tre", treadRun);
-    const ProgramResult newick = run(examples + "/dolphins.nwk", newickRun);
     ASSERT_EQ(tread.exitStatus, 0) << tread.output << tread.errorText;
-    ASSERT_EQ(newick.exitStatus, 0) << newick.output << newick.errorText;
-    EXPECT_EQ(newick.output, tread.output);
-    EXPECT_EQ(newick.errorText, "");
+    for (const std::string tree : {"dolphins.nwk", "dolphins_mesquite.nex"}) {
+        SCOPED_TRACE(tree);
+        const TemporaryDirectory otherRun;
+        const ProgramResult other = run(examples + "/" + tree, otherRun);
+        ASSERT_EQ(other.exitStatus, 0) << other.output << other.errorText;
+        EXPECT_EQ(other.output, tread.output);
+        EXPECT_EQ(other.errorText, "");
 
-    const std::vector<std::string> files = newickRun.entries();
-    EXPECT_EQ(files, treadRun.entries());
-    EXPECT_EQ(files.size(),
-              9u); // the onset tree drawing too, with -m, the disparity table, the page and the table
-    for (const std::string& name : files) {
-        SCOPED_TRACE(name);
-        std::string newickText = readFile(newickRun.path() / name);
-        std::string treadText = readFile(treadRun.path() / name);
-        if (name == "dolphins_report.html") {
-            // The results page names the tree file it was given; everything else on it is the same.
-            const std::string treadName = examples + "/dolphins.tre";
-            const std::string newickName = examples + "/dolphins.nwk";
-            for (std::size_t at = newickText.find(newickName); at != std::string::npos;
-                 at = newickText.find(newickName, at)) {
-                newickText.replace(at, newickName.size(), treadName);
+        const std::vector<std::string> files = otherRun.entries();
+        EXPECT_EQ(files, treadRun.entries());
+        // the onset tree drawing too, with -m, the disparity table, the page and the table of changes
+        EXPECT_EQ(files.size(), 9u);
+        for (const std::string& name : files) {
+            SCOPED_TRACE(name);
+            std::string otherText = readFile(otherRun.path() / name);
+            const std::string treadText = readFile(treadRun.path() / name);
+            if (name == "dolphins_report.html") {
+                // The results page names the tree file it was given; everything else on it is the same.
+                const std::string treadName = examples + "/dolphins.tre";
+                const std::string otherName = examples + "/" + tree;
+                for (std::size_t at = otherText.find(otherName); at != std::string::npos;
+                     at = otherText.find(otherName, at)) {
+                    otherText.replace(at, otherName.size(), treadName);
+                }
             }
+            EXPECT_EQ(otherText, treadText);
         }
-        EXPECT_EQ(newickText, treadText);
     }
 }
 
