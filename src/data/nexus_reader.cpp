@@ -71,7 +71,11 @@ class NexusScanner {
 
     // Passes every word up to and including the next ";".
     void skipCommand() {
-        while (!atEnd() && next().text != ";") {
+        while (!atEnd()) {
+            const Word word = next();
+            if (word.text == ";" && !word.quoted) {
+                return;
+            }
         }
     }
 

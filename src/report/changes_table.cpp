@@ -61,20 +61,6 @@ std::string supportField(const ReportInput& input, int node, int side, bool comp
 
 } // namespace
 
-std::string csvField(std::string_view text) {
-    if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
-        return std::string(text);
-    }
-    std::string quoted = "\"";
-    for (const char c : text) {
-        quoted += c;
-        if (c == '"') {
-            quoted += '"';
-        }
-    }
-    return quoted + "\"";
-}
-
 void writeChangesTable(std::ostream& csv, const ReportInput& input) {
     csv << kHeader << kRecordEnd;
     const std::vector<bool> unresampled = neverResampledClades(input);

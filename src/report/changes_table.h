@@ -7,15 +7,9 @@
 #include "report/report_input.h"
 
 #include <ostream>
-#include <string>
-#include <string_view>
 
 namespace vorlan {
 
 void writeChangesTable(std::ostream& csv, const ReportInput& input);
-
-// `text` as one field: in double quotes, with each quote doubled, when it holds a comma, a quote
-// or a line break; as it is otherwise.
-std::string csvField(std::string_view text);
 
 } // namespace vorlan

@@ -1,6 +1,7 @@
 #include "report/changes_table.h"
 
 #include "common/csv_records.h"
+#include "core/text_format.h"
 #include "results/writer_fixtures.h"
 
 #include <gtest/gtest.h>
