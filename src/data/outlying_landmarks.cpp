@@ -36,11 +36,9 @@ Landmark centreOf(ConstConfiguration configuration) {
     return {medianOf(std::move(xs)), medianOf(std::move(ys)), medianOf(std::move(zs))};
 }
 
+// Without overflow for coordinates up to half the largest double.
 double distanceBetween(const Landmark& a, const Landmark& b) {
-    const double dx = a.x - b.x;
-    const double dy = a.y - b.y;
-    const double dz = a.z - b.z;
-    return std::sqrt(dx * dx + dy * dy + dz * dz);
+    return std::hypot(a.x - b.x, a.y - b.y, a.z - b.z);
 }
 
 std::vector<int> outlyingLandmarks(ConstConfiguration configuration) {
@@ -51,8 +49,12 @@ std::vector<int> outlyingLandmarks(ConstConfiguration configuration) {
     }
     const double limit = kOutlyingLandmarkFactor * medianOf(distances);
     std::vector<int> outlying;
-    if (!(limit > 0.0)) {
-        return outlying; // most landmarks on one point: no scale to measure by
+    // Most landmarks on one point give no scale to measure by; coordinates near the largest double
+    // none that can be computed (the run stops on them with its own message).
+    const bool measurable =
+        std::all_of(distances.begin(), distances.end(), [](double d) { return std::isfinite(d); });
+    if (!(limit > 0.0) || !std::isfinite(limit) || !measurable) {
+        return outlying;
     }
     for (std::size_t i = 0; i < distances.size(); ++i) {
         if (distances[i] > limit) {
