@@ -33,7 +33,7 @@ struct RunSettings {
     bool keepSpecimens = true;
     bool disparityOutput = false;
     DisparityMode disparityMode = DisparityMode::Pair;
-    std::string linksPath; // --links: the wireframe drawn in the page's shapes; empty for none
+    std::string linksPath;      // --links: the wireframe drawn in the page's shapes; empty for none
     bool applyTpsScale = false; // --scale: each TPS record's coordinates times its SCALE= value
 };
 
