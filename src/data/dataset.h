@@ -22,6 +22,7 @@ struct Specimen {
     int stage = -1;               // stage of the current division, -1 for none
     int category = -1;            // category under the timing change being tried, -1 for none
     int alignedStage = -1;        // aligned stage, -1 for none
+    std::string identifier;       // as read (pseudo-specimens: empty), for files that give specimens back
 };
 
 // The specimen's identifier as the data file gives it: the species name, and "/" and the label

@@ -11,6 +11,9 @@ inline constexpr int kOriginalFrame = 10000;
 
 enum class DataFormat { Tps, Text };
 enum class DisparityMode { Variance, Pair };
+// Superimposition of the specimens before the analysis (--align): none by default, coordinates as
+// read; shape aligns position, orientation and size; form position and orientation only.
+enum class Alignment { None, Shape, Form };
 
 struct RunSettings {
     std::string inputPath;
@@ -35,6 +38,7 @@ struct RunSettings {
     DisparityMode disparityMode = DisparityMode::Pair;
     std::string linksPath;      // --links: the wireframe drawn in the page's shapes; empty for none
     bool applyTpsScale = false; // --scale: each TPS record's coordinates times its SCALE= value
+    Alignment alignment = Alignment::None;
 };
 
 } // namespace vorlan

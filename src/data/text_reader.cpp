@@ -41,6 +41,7 @@ std::string_view identifierOf(std::string_view line) {
 }
 
 void takeSpeciesName(std::string_view identifier, Specimen& specimen) {
+    specimen.identifier = std::string(identifier);
     const std::size_t slash = identifier.find('/');
     if (slash != std::string_view::npos) {
         specimen.speciesName = std::string(identifier.substr(0, slash));

@@ -140,6 +140,7 @@ void takeSpeciesName(std::string_view text, Specimen& specimen, int n, int line)
         throw RecordFailure{nameTooLong("Species name", n, line)};
     }
     specimen.speciesName = std::string(name);
+    specimen.identifier = std::string(text.substr(0, visibleLength(text)));
 }
 
 // Passes by a line of tpsDig's own keys, reading past the point blocks it opens and keeping

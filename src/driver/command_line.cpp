@@ -174,6 +174,19 @@ void readLinksOption(ArgumentList& arguments, RunSettings& settings) {
     settings.linksPath = arguments.take();
 }
 
+// --align shape or --align form: the superimposition of the specimens before the analysis.
+void readAlignOption(ArgumentList& arguments, RunSettings& settings) {
+    const std::string value = arguments.hasValue() ? arguments.take() : std::string();
+    if (value == "shape") {
+        settings.alignment = Alignment::Shape;
+    } else if (value == "form") {
+        settings.alignment = Alignment::Form;
+    } else {
+        fail("\nError while reading arguments. Give --align shape (position, orientation and size "
+             "removed) or --align form (size kept)");
+    }
+}
+
 bool isAgeLastOption(const std::string& argument) {
     const auto byte = [&argument](std::size_t i) { return static_cast<unsigned char>(argument[i]); };
     return (argument.size() >= 2 && byte(1) == kAgeLastOption) ||
@@ -211,6 +224,10 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments, const Fi
         }
         if (argument == "--scale") {
             settings.applyTpsScale = true;
+            continue;
+        }
+        if (argument == "--align") {
+            readAlignOption(list, settings);
             continue;
         }
         if (isAgeLastOption(argument)) {

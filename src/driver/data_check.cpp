@@ -6,6 +6,7 @@
 #include "driver/input_files.h"
 #include "driver/output_prefix.h"
 #include "driver/run_refusals.h"
+#include "driver/specimen_alignment.h"
 #include "stages/ontogeny_preparation.h"
 #include "stages/sampling_summary.h"
 
@@ -85,6 +86,7 @@ int checkInputs(const RunSettings& settings, std::ostream& out, std::ostream& er
     Dataset data = readInputData(settings, err);
     (void)readInputLinks(settings, data);
     const std::string scales = describeTpsScales(data);
+    checkSpecimenAlignment(data, settings, err);
     Problems problems;
     try {
         (void)readInputTree(settings, data, err);

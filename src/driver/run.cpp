@@ -14,6 +14,7 @@
 #include "driver/prepared_data_exports.h"
 #include "driver/run_outputs.h"
 #include "driver/run_report.h"
+#include "driver/specimen_alignment.h"
 #include "report/changes_summary.h"
 #include "report/changes_table.h"
 #include "report/report_page.h"
@@ -238,9 +239,10 @@ void analyse(Run& run, std::ostream& out, std::ostream& err, std::ostream* progr
     run.tree = readInputTree(run.settings, run.data, err);
     run.links = readInputLinks(run.settings, run.data);
     throwIfInterrupted();
+    setOutputPrefix(run.settings, err);
+    alignSpecimens(run.data, run.settings, run.files, err);
     std::unique_ptr<BackgroundResampling> resampling;
     prepareStages(run, out, err, progress, resampling);
-    setOutputPrefix(run.settings, err);
     printRunReport(out, run.settings, run.data, run.stages.stageCount);
     computeOntogenies(run);
     throwIfInterrupted();

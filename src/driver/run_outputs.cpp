@@ -3,6 +3,7 @@
 #include "core/folder_lock.h"
 #include "core/output_files.h"
 #include "driver/output_prefix.h"
+#include "driver/specimen_alignment.h"
 #include "stages/gapped_data_sets.h"
 #include "tnt/tnt_scripts.h"
 
@@ -24,6 +25,9 @@ std::vector<std::string> plannedRunFiles(const RunSettings& settings) {
     }
     if (settings.disparityOutput) {
         files.push_back(prefix + "_disparity.out");
+    }
+    if (settings.alignment != Alignment::None) {
+        files.push_back(alignedDataFileName(prefix));
     }
     if (settings.gappedExport) {
         for (int k = 0; k < kGappedDataSetCount; ++k) {

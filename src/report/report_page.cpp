@@ -1,6 +1,7 @@
 #include "report/report_page.h"
 
 #include "core/text_format.h"
+#include "data/superimposition.h"
 #include "report/branch_terms.h"
 #include "report/html_text.h"
 #include "report/report_nodes.h"
@@ -93,6 +94,10 @@ std::string optionsText(const RunSettings& settings) {
     }
     if (settings.gappedExport) {
         options.push_back(formatText("gapped data sets, factor %i (-g)", settings.gappingFactor));
+    }
+    if (settings.alignment != Alignment::None) {
+        options.push_back(
+            formatText("specimens superimposed first: %s", alignmentDescription(settings.alignment)));
     }
     if (settings.dataFormat == DataFormat::Text && settings.ageLastColumn) {
         options.push_back("age in the last column of the text table");

@@ -1,5 +1,5 @@
 // The input files the whole-run tests share: the small 2D data set with its tree among the
-// fixtures, and the bundled example (toothed-whale skulls).
+// fixtures, and the bundled example (toothed-whale skulls), also as scanned before its superimposition.
 #pragma once
 
 #include <string>
@@ -10,5 +10,7 @@ inline const std::string kSmallData = std::string(VORLAN_FIXTURES_DIR) + "/e2e/s
 inline const std::string kSmallTree = std::string(VORLAN_FIXTURES_DIR) + "/e2e/small2d.tre";
 inline const std::string kExampleData = std::string(VORLAN_EXAMPLES_DIR) + "/dolphins_gpa.tps";
 inline const std::string kExampleTree = std::string(VORLAN_EXAMPLES_DIR) + "/dolphins.tre";
+// The example's specimens before their superimposition, as scanned.
+inline const std::string kRawExampleData = std::string(VORLAN_FIXTURES_DIR) + "/alignment/dolphins_raw.tps";
 
 } // namespace vorlan::testing

@@ -42,6 +42,8 @@ const std::string kDisparity =
     "of diatances (-d var) or as average pairwise distances (-d pair)";
 const std::string kPrefix = "\nError while reading arguments. No prefix for output files  (-u myprefix) ";
 const std::string kLinks = "\nError while reading arguments. Name the file of landmark links after --links";
+const std::string kAlign = "\nError while reading arguments. Give --align shape (position, orientation and "
+                           "size removed) or --align form (size kept)";
 const std::string kNoInput = "\nError while reading arguments. Indicate input file (-i \"myinputfile.tps\") ";
 
 TEST(CommandLine, RefusesArgumentsWithTheirMessages) {
@@ -85,6 +87,9 @@ TEST(CommandLine, RefusesArgumentsWithTheirMessages) {
         {complete({"-u", "-m"}), kPrefix},
         {complete({"--links"}), kLinks},
         {complete({"--links", "-m"}), kLinks},
+        {complete({"--align"}), kAlign},
+        {complete({"--align", "size"}), kAlign},
+        {complete({"--align", "-m"}), kAlign},
         // Checks happen in argument order: the data file is checked at its -i.
         {{"-p", "9", "-i", "missing.tps"},
          "\nError while reading arguments. Penalty factor out of scope (0-5)"},
@@ -229,6 +234,13 @@ TEST(CommandLine, AsksForTheCheckOfTheInputs) {
     } catch (const RunError& error) {
         EXPECT_EQ(error.what(), kNoInput);
     }
+}
+
+TEST(CommandLine, ChoosesTheSuperimposition) {
+    EXPECT_EQ(parse(complete({})).settings.alignment, Alignment::None);
+    EXPECT_EQ(parse(complete({"--align", "shape"})).settings.alignment, Alignment::Shape);
+    EXPECT_EQ(parse({"--align", "form", "-i", "data.tps", "-t", "t"}).settings.alignment, Alignment::Form);
+    EXPECT_EQ(parse(complete({"--align", "form", "--align", "shape"})).settings.alignment, Alignment::Shape);
 }
 
 TEST(UsageText, FramesTheBannerAndListsTheOptions) {

@@ -1,5 +1,6 @@
 // The check of a run's inputs with the real vorlan: the table per species, the tree's match, the
 // exit status, and that nothing is written and no tnt is started.
+#include "common/fixture_files.h"
 #include "common/program_runner.h"
 
 #include <gtest/gtest.h>
@@ -16,12 +17,13 @@ using testing::ProgramResult;
 using testing::runProgram;
 using testing::TemporaryDirectory;
 
-// TPS records of one species, one per age, two landmarks each.
+// TPS records of one species, one per age, two landmarks each, centred and of much the same size
+// as superimposed data are.
 std::string speciesRecords(const std::string& name, const std::vector<int>& ages) {
     std::string records;
     for (std::size_t i = 0; i < ages.size(); ++i) {
-        const std::string x = std::to_string(ages[i] % 7);
-        records += "LM=2\n" + x + " 1\n2 " + x + "\nID=" + name + "/" + std::to_string(i) +
+        const std::string x = "0." + std::to_string(ages[i] % 7);
+        records += "LM=2\n" + x + " 1\n-" + x + " -1\nID=" + name + "/" + std::to_string(i) +
                    "\nAGE=" + std::to_string(ages[i]) + "\n";
     }
     return records;
@@ -201,6 +203,39 @@ TEST_F(DataCheck, NamesWhatALaterStepOfTheRunWouldRefuse) {
         EXPECT_NE(result.output.find("\n\nA run would stop: see the problems above."), std::string::npos);
         EXPECT_TRUE(work_.entries().empty());
     }
+}
+
+// Raw scans, spread in position and size, get a warning that suggests --align; with --align the
+// check superimposes them as a run would and says so instead. Neither changes the check's report.
+TEST(DataCheckOfAlignment, WarnsOfUnalignedDataAndNotesTheSuperimposition) {
+    const TemporaryDirectory work;
+    const std::vector<std::string> inputs = {"--check", "-i", testing::kRawExampleData, "-t",
+                                             testing::kExampleTree};
+    const ProgramResult plain = runProgram(VORLAN_EXECUTABLE, inputs, work.path());
+    EXPECT_EQ(plain.exitStatus, 0) << plain.output << plain.errorText;
+    EXPECT_EQ(
+        plain.errorText,
+        "Warning: the specimens do not look superimposed: the centroid of specimen 10 (Globicephala) lies "
+        "158.253 from the mean centroid, 2.7 times the median distance of landmarks from their centroid "
+        "(59.2307); the analysis compares coordinates as they stand: superimpose them first, or run with "
+        "--align shape (or --align form to keep size)\n"
+        "Warning: the centroid sizes of the specimens run from 70.0633 to 1331.9: differences in size "
+        "count in every shape distance; to leave them out, run with --align shape\n");
+
+    std::vector<std::string> aligning = inputs;
+    aligning.insert(aligning.end(), {"--align", "shape"});
+    const ProgramResult aligned = runProgram(VORLAN_EXECUTABLE, aligning, work.path());
+    EXPECT_EQ(aligned.exitStatus, 0);
+    EXPECT_EQ(aligned.errorText,
+              "Note: the 58 specimens were superimposed before the analysis: generalised "
+              "Procrustes superimposition to unit centroid size (--align shape), 7 iterations\n");
+    EXPECT_EQ(aligned.output, plain.output);
+    EXPECT_TRUE(work.entries().empty());
+
+    const ProgramResult example =
+        runProgram(VORLAN_EXECUTABLE, {"--check", "-i", testing::kExampleData, "-t", testing::kExampleTree},
+                   work.path());
+    EXPECT_EQ(example.errorText, "");
 }
 
 } // namespace

@@ -1,0 +1,27 @@
+// The superimposition of the specimens as read (--align), before anything uses their coordinates:
+// a note on standard error says which was made and PREFIX_aligned.tps gives the aligned specimens
+// back. Without --align, the check of the inputs warns when the data do not look superimposed.
+#pragma once
+
+#include "core/output_files.h"
+#include "data/dataset.h"
+#include "data/settings.h"
+
+#include <ostream>
+#include <string>
+
+namespace vorlan {
+
+// The name of the file of the aligned specimens.
+std::string alignedDataFileName(const std::string& outputPrefix);
+
+// With --align, superimposes the specimens of `data`, notes it on `notes` and writes them to
+// PREFIX_aligned.tps (settings.outputPrefix set). Without it, does nothing.
+void alignSpecimens(Dataset& data, const RunSettings& settings, RunFiles& files, std::ostream& notes);
+
+// For the check of the inputs: with --align, superimposes as a run would (a specimen that cannot be
+// superimposed stops it the same way) and notes it; without, warns on `notes` when the centroids or
+// the centroid sizes spread widely across the specimens, and suggests --align.
+void checkSpecimenAlignment(Dataset& data, const RunSettings& settings, std::ostream& notes);
+
+} // namespace vorlan

@@ -1,0 +1,55 @@
+// Runs with --align on the example's skulls as scanned: the run superimposes them, says so, and
+// gives them back in PREFIX_aligned.tps, which a later run without --align reads to the same results.
+#include "common/fixture_files.h"
+#include "common/program_runner.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace vorlan {
+namespace {
+
+using testing::ProgramResult;
+using testing::readFile;
+using testing::runProgram;
+using testing::TemporaryDirectory;
+
+TEST(AlignmentRun, WritesTheAlignedSpecimensThatALaterRunReusesToTheSameResults) {
+    const TemporaryDirectory alignedRun;
+    const TemporaryDirectory reuseRun;
+    const std::vector<std::string> common = {"-t", testing::kExampleTree, "-u", "whales", "-d", "pair"};
+    std::vector<std::string> aligning = {"-i", testing::kRawExampleData, "--align", "shape"};
+    aligning.insert(aligning.end(), common.begin(), common.end());
+    const ProgramResult first = runProgram(VORLAN_EXECUTABLE, aligning, alignedRun.path());
+    ASSERT_EQ(first.exitStatus, 0) << first.output << first.errorText;
+    EXPECT_EQ(first.errorText, "Note: the 58 specimens were superimposed before the analysis: generalised "
+                               "Procrustes superimposition to unit centroid size (--align shape), 7 iterations\n"
+                               "Note: the aligned specimens are in whales_aligned.tps\n");
+
+    const std::string alignedData = (alignedRun.path() / "whales_aligned.tps").string();
+    std::vector<std::string> reusing = {"-i", alignedData};
+    reusing.insert(reusing.end(), common.begin(), common.end());
+    const ProgramResult second = runProgram(VORLAN_EXECUTABLE, reusing, reuseRun.path());
+    ASSERT_EQ(second.exitStatus, 0) << second.output << second.errorText;
+    EXPECT_EQ(second.errorText, "");
+    EXPECT_EQ(second.output, first.output);
+
+    std::vector<std::string> files = alignedRun.entries();
+    std::erase(files, "whales_aligned.tps");
+    EXPECT_EQ(files, reuseRun.entries());
+    for (const std::string& name : files) {
+        if (name != "whales_report.html") { // it names the data file and the option
+            SCOPED_TRACE(name);
+            EXPECT_EQ(readFile(reuseRun.path() / name), readFile(alignedRun.path() / name));
+        }
+    }
+    EXPECT_NE(readFile(alignedRun.path() / "whales_report.html")
+                  .find("specimens superimposed first: generalised Procrustes superimposition to unit centroid "
+                        "size (--align shape)"),
+              std::string::npos);
+}
+
+} // namespace
+} // namespace vorlan
