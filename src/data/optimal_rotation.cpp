@@ -39,9 +39,9 @@ Matrix4 hornMatrix(const std::array<std::array<double, 3>, 3>& S) {
     const double xx = S[0][0], xy = S[0][1], xz = S[0][2];
     const double yx = S[1][0], yy = S[1][1], yz = S[1][2];
     const double zx = S[2][0], zy = S[2][1], zz = S[2][2];
-    return {xx + yy + zz, yz - zy,      zx - xz,       xy - yx,       //
-            yz - zy,      xx - yy - zz, xy + yx,       zx + xz,       //
-            zx - xz,      xy + yx,      -xx + yy - zz, yz + zy,       //
+    return {xx + yy + zz, yz - zy,      zx - xz,       xy - yx, //
+            yz - zy,      xx - yy - zz, xy + yx,       zx + xz, //
+            zx - xz,      xy + yx,      -xx + yy - zz, yz + zy, //
             xy - yx,      zx + xz,      yz + zy,       -xx - yy + zz};
 }
 
@@ -117,9 +117,11 @@ Vector4 leadingEigenvector(Matrix4 m) {
 Rotation quaternionRotation(const Vector4& q) {
     const double w = q[0], x = q[1], y = q[2], z = q[3];
     const double n = w * w + x * x + y * y + z * z;
-    return {(w * w + x * x - y * y - z * z) / n, 2.0 * (x * y - w * z) / n, 2.0 * (x * z + w * y) / n,
-            2.0 * (y * x + w * z) / n, (w * w - x * x + y * y - z * z) / n, 2.0 * (y * z - w * x) / n,
-            2.0 * (z * x - w * y) / n, 2.0 * (z * y + w * x) / n, (w * w - x * x - y * y + z * z) / n};
+    return {(w * w + x * x - y * y - z * z) / n, 2.0 * (x * y - w * z) / n,
+            2.0 * (x * z + w * y) / n,           2.0 * (y * x + w * z) / n,
+            (w * w - x * x + y * y - z * z) / n, 2.0 * (y * z - w * x) / n,
+            2.0 * (z * x - w * y) / n,           2.0 * (z * y + w * x) / n,
+            (w * w - x * x - y * y + z * z) / n};
 }
 
 Rotation spaceRotation(ConstConfiguration moving, ConstConfiguration target) {

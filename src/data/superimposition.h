@@ -33,7 +33,7 @@ struct PlacementSpread {
     double medianRadius = 0.0;          // median root-mean-square distance of landmarks from their centroid
     double smallestSize = 0.0;          // centroid sizes
     double largestSize = 0.0;
-    int farthestSpecimen = -1;  // record whose centroid lies farthest from the mean centroid
+    int farthestSpecimen = -1;    // record whose centroid lies farthest from the mean centroid
     bool centroidsSpread = false; // the farthest centroid lies more than a tenth of the median radius off
     bool sizesSpread = false;     // the largest centroid size is more than twice the smallest
 };

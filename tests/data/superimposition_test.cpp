@@ -48,7 +48,8 @@ Points moved(const Points& points, std::array<double, 3> axis, double angle, dou
         const Landmark turned{p.x * c + (uy * p.z - uz * p.y) * s + ux * dot * (1 - c),
                               p.y * c + (uz * p.x - ux * p.z) * s + uy * dot * (1 - c),
                               p.z * c + (ux * p.y - uy * p.x) * s + uz * dot * (1 - c)};
-        result.push_back({turned.x * scale + shift.x, turned.y * scale + shift.y, turned.z * scale + shift.z});
+        result.push_back(
+            {turned.x * scale + shift.x, turned.y * scale + shift.y, turned.z * scale + shift.z});
     }
     return result;
 }
@@ -158,7 +159,8 @@ TEST(Superimposition, NeverReflects) {
         const Dataset asRead = data;
         superimposeSpecimens(data, Alignment::Shape);
         for (int i = 0; i < 3; ++i) {
-            EXPECT_GT(handedness(data.shapes[i], dimensionCount) * handedness(asRead.shapes[i], dimensionCount),
+            EXPECT_GT(handedness(data.shapes[i], dimensionCount) *
+                          handedness(asRead.shapes[i], dimensionCount),
                       0.0);
         }
     }
@@ -208,9 +210,9 @@ TEST(Superimposition, GivesTheExampleItsDistancesFromTheRawScans) {
     for (int i = 0; i < raw.specimensRead; ++i) {
         EXPECT_NEAR(centroidSize(raw.shapes[i], 3), 1.0, 1e-12);
         for (int j = i + 1; j < raw.specimensRead; ++j) {
-            largestDifference =
-                std::max(largestDifference, std::abs(configurationDistance(raw.shapes[i], raw.shapes[j]) -
-                                                      configurationDistance(aligned.shapes[i], aligned.shapes[j])));
+            largestDifference = std::max(
+                largestDifference, std::abs(configurationDistance(raw.shapes[i], raw.shapes[j]) -
+                                            configurationDistance(aligned.shapes[i], aligned.shapes[j])));
         }
     }
     EXPECT_LT(largestDifference, 1e-6);

@@ -24,9 +24,10 @@ TEST(AlignmentRun, WritesTheAlignedSpecimensThatALaterRunReusesToTheSameResults)
     aligning.insert(aligning.end(), common.begin(), common.end());
     const ProgramResult first = runProgram(VORLAN_EXECUTABLE, aligning, alignedRun.path());
     ASSERT_EQ(first.exitStatus, 0) << first.output << first.errorText;
-    EXPECT_EQ(first.errorText, "Note: the 58 specimens were superimposed before the analysis: generalised "
-                               "Procrustes superimposition to unit centroid size (--align shape), 7 iterations\n"
-                               "Note: the aligned specimens are in whales_aligned.tps\n");
+    EXPECT_EQ(first.errorText,
+              "Note: the 58 specimens were superimposed before the analysis: generalised "
+              "Procrustes superimposition to unit centroid size (--align shape), 7 iterations\n"
+              "Note: the aligned specimens are in whales_aligned.tps\n");
 
     const std::string alignedData = (alignedRun.path() / "whales_aligned.tps").string();
     std::vector<std::string> reusing = {"-i", alignedData};
@@ -45,10 +46,19 @@ TEST(AlignmentRun, WritesTheAlignedSpecimensThatALaterRunReusesToTheSameResults)
             EXPECT_EQ(readFile(reuseRun.path() / name), readFile(alignedRun.path() / name));
         }
     }
-    EXPECT_NE(readFile(alignedRun.path() / "whales_report.html")
-                  .find("specimens superimposed first: generalised Procrustes superimposition to unit centroid "
-                        "size (--align shape)"),
-              std::string::npos);
+    // A run that would write its aligned specimens over its own data file is refused before it starts.
+    const std::string alignedText = readFile(alignedData);
+    std::vector<std::string> overwriting = {"-i", alignedData, "--align", "form"};
+    overwriting.insert(overwriting.end(), common.begin(), common.end());
+    const ProgramResult refused = runProgram(VORLAN_EXECUTABLE, overwriting, alignedRun.path());
+    EXPECT_EQ(refused.exitStatus, 1);
+    EXPECT_EQ(readFile(alignedData), alignedText);
+
+    EXPECT_NE(
+        readFile(alignedRun.path() / "whales_report.html")
+            .find("specimens superimposed first: generalised Procrustes superimposition to unit centroid "
+                  "size (--align shape)"),
+        std::string::npos);
 }
 
 } // namespace
