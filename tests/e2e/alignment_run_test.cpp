@@ -59,6 +59,8 @@ TEST(AlignmentRun, WritesTheAlignedSpecimensThatALaterRunReusesToTheSameResults)
             .find("specimens superimposed first: generalised Procrustes superimposition to unit centroid "
                   "size (--align shape)"),
         std::string::npos);
+    EXPECT_NE(readFile(alignedRun.path() / "whales_report.html").find("href=\"whales_aligned.tps\""),
+              std::string::npos);
 }
 
 } // namespace
