@@ -2,15 +2,14 @@
 
 #include "core/errors.h"
 #include "core/text_format.h"
+#include "driver/run_outputs.h"
 #include "stages/gapped_data_sets.h"
 #include "stages/ontogeny_preparation.h"
 #include "timing/pair_comparison.h"
 #include "timing/timing_analysis.h"
-#include "tnt/tnt_scripts.h"
 
 #include <algorithm>
 #include <cmath>
-#include <utility>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -132,24 +131,6 @@ std::string nameProblem(const std::string& path) {
     return "";
 }
 
-std::vector<std::string> resultFileNames(const RunSettings& settings) {
-    std::vector<std::string> suffixes = {"_aln.tnt",    "_traj.svg",        "_trajectories.tps",
-                                         "_info.txt",   "_offset_tree.svg", "_tags_offset.tre",
-                                         "_report.html"};
-    if (settings.disparityOutput) {
-        suffixes.push_back("_disparity.out");
-    }
-    if (!settings.offsetTreeOnly) {
-        suffixes.push_back("_onset_tree.svg");
-        suffixes.push_back("_tags_onset.tre");
-    }
-    std::vector<std::string> names;
-    for (const std::string& suffix : suffixes) {
-        names.push_back(settings.outputPrefix + suffix);
-    }
-    return names;
-}
-
 } // namespace
 
 std::vector<std::string> analysisRefusals(const Dataset& data, StageModel& stages,
@@ -177,14 +158,10 @@ std::vector<std::string> analysisRefusals(const Dataset& data, StageModel& stage
 }
 
 std::vector<std::string> outputRefusals(const RunSettings& settings) {
-    // Every work file is made in the current folder, like the gapped data sets: one stands for all.
-    std::vector<std::string> names = {kLandmarkScriptFile};
-    for (std::string& name : resultFileNames(settings)) {
-        names.push_back(std::move(name));
-    }
     std::vector<std::string> problems;
+    collectRefusal(problems, [&] { refuseInputsAsOutputs(settings); });
     std::vector<std::string> foldersSeen;
-    for (const std::string& name : names) {
+    for (const std::string& name : plannedRunFiles(settings)) {
         const std::string folder = folderOf(name);
         const bool folderSeen =
             std::find(foldersSeen.begin(), foldersSeen.end(), folder) != foldersSeen.end();

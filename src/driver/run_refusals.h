@@ -18,9 +18,9 @@ namespace vorlan {
 std::vector<std::string> analysisRefusals(const Dataset& data, StageModel& stages,
                                           const RunSettings& settings);
 
-// The files of a run named by `settings.outputPrefix`, and the work files and gapped data sets of
-// the current folder: their folders must exist and take new files, no folder may stand at their
-// names, and the names must not be too long for the file system.
+// Every file the run would write (plannedRunFiles): none may be the -i or -t file, their folders
+// must exist and take new files, no folder may stand at their names, and the names must not be
+// too long for the file system.
 std::vector<std::string> outputRefusals(const RunSettings& settings);
 
 } // namespace vorlan

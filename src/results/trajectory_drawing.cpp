@@ -1,5 +1,6 @@
 #include "results/trajectory_drawing.h"
 
+#include "core/markup_text.h"
 #include "core/text_format.h"
 
 #include <algorithm>
@@ -35,35 +36,14 @@ DrawingGeometry geometryOf(const AncestralReconstruction& reconstruction, const 
     return geometry;
 }
 
-// Species names go into element content: the characters that would end it or start a markup
-// are written as entities so that the file stays well-formed XML whatever the names hold.
-std::string escapedText(const std::string& text) {
-    std::string escaped;
-    for (const char c : text) {
-        switch (c) {
-        case '&':
-            escaped += "&amp;";
-            break;
-        case '<':
-            escaped += "&lt;";
-            break;
-        case '>':
-            escaped += "&gt;";
-            break;
-        default:
-            escaped += c;
-        }
-    }
-    return escaped;
-}
-
 void writeNodeLabel(std::ostream& svg, const AncestralReconstruction& reconstruction, const Dataset& data,
                     const Tree& tree, int node, int y) {
     if (tree.isTerminal(node)) {
-        printText(svg,
-                  "\n<text x= \"5\" y=\"%i\" fill=\"black\"  font-size=\"30\" alignment-baseline=\"middle\"  "
-                  "font-style = \"italic\"   > %s   </text>",
-                  y, escapedText(data.species[static_cast<std::size_t>(node)].name).c_str());
+        printText(
+            svg,
+            "\n<text x= \"5\" y=\"%i\" fill=\"black\"  font-size=\"30\" alignment-baseline=\"middle\"  "
+            "font-style = \"italic\"   > %s   </text>",
+            y, escapeMarkup(data.species[static_cast<std::size_t>(node)].name, MarkupQuotes::Kept).c_str());
     } else {
         printText(svg,
                   "\n<text x= \"5\" y=\"%i\" fill=\"black\"  font-size=\"30\" alignment-baseline=\"middle\"  "

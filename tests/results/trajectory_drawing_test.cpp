@@ -81,4 +81,30 @@ TEST(TrajectoryDrawing, MarginFollowsLongestNameAndNamesAreEscaped) {
     }
 }
 
+// Names are written as the page writes them: bytes that are not UTF-8 (a Latin-1 e acute) as
+// character references, control characters as U+FFFD; valid UTF-8 and quotes byte for byte.
+TEST(TrajectoryDrawing, NamesThatAreNotUtf8BecomeCharacterReferences) {
+    const std::vector<std::pair<std::string, std::string>> names = {
+        {"Rana\xE9", "> Rana&#xE9;   </text>"},
+        {"Hyl\xC3\xA9 \"b\" 'c'", "> Hyl\xC3\xA9 \"b\" 'c'   </text>"},
+        {"Bell\x01", "> Bell&#xFFFD;   </text>"},
+        {"y", "> y   </text>"},
+    };
+    std::vector<std::string> speciesNames;
+    for (const auto& name : names) {
+        speciesNames.push_back(name.first);
+    }
+    AncestralReconstruction reconstruction = emptyReconstruction(7, 8, 1);
+    reconstruction.nodeToTnt = fourSpeciesNodeToTnt();
+    place(reconstruction, {{0, 8}, {0, 8}, {0, 8}, {1, 8}, {0, 8}, {0, 8}, {0, 8}});
+    std::ostringstream svg;
+    writeTrajectoryDrawing(svg, reconstruction, datasetOfSpecies(speciesNames, 1, 2), fourSpeciesTree());
+    const std::string text = svg.str();
+    EXPECT_TRUE(isWellFormedXml(text));
+    for (const auto& name : names) {
+        EXPECT_NE(text.find(name.second), std::string::npos) << name.second;
+    }
+    EXPECT_EQ(text.find('\xE9'), std::string::npos);
+}
+
 } // namespace
