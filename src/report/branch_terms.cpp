@@ -60,15 +60,20 @@ std::string neverResampledNote(const ReportInput& input) {
     }
     std::string list;
     for (std::size_t i = 0; i < names.size(); ++i) {
-        list += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
+        list += i == 0 ? "" : i + 1 == names.size() ? " and " : ", ";
+        list += names[i];
     }
     const bool one = names.size() == 1;
-    return std::string(kNeverResampledMark) + " The support of this branch rests on " + list +
-           (one ? ", which is" : ", which are") +
-           " known only from a youngest and an oldest specimen. Resampling keeps those two in every "
-           "replicate, so it never varies " +
-           (one ? "this species' data" : "these species' data") +
-           ": the support shown reads higher than the data warrant.";
+    // Appended piece by piece: g++ 12 at -O3 warns falsely about a chain of temporary strings here.
+    std::string note(kNeverResampledMark);
+    note += " The support of this branch rests on ";
+    note += list;
+    note += one ? ", which is" : ", which are";
+    note += " known only from a youngest and an oldest specimen. Resampling keeps those two in every "
+            "replicate, so it never varies ";
+    note += one ? "this species' data" : "these species' data";
+    note += ": the support shown reads higher than the data warrant.";
+    return note;
 }
 
 } // namespace vorlan
