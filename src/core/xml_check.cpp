@@ -30,7 +30,7 @@ bool isXmlBlank(char c) {
 // A cursor over the document that checks one production at a time and throws on the first fault.
 class Checker {
   public:
-    explicit Checker(std::string_view text) : text_(text) {}
+    Checker(std::string_view text, const AttributeCheck* check) : text_(text), check_(check) {}
 
     void document() {
         if (startsWith("<?xml")) {
@@ -197,13 +197,29 @@ class Checker {
             if (!blank) {
                 fail("expected a blank before an attribute");
             }
-            if (!attributes.insert(name()).second) {
+            const std::size_t attributeStart = pos_;
+            const std::string attribute = name();
+            if (!attributes.insert(attribute).second) {
                 fail("repeated attribute");
             }
             skipBlanks();
             expect("=");
             skipBlanks();
+            const std::size_t valueStart = pos_ + 1;
             attributeValue();
+            checkAttribute(tagName, attribute, text_.substr(valueStart, pos_ - 1 - valueStart),
+                           attributeStart);
+        }
+    }
+
+    void checkAttribute(const std::string& element, const std::string& attribute, std::string_view value,
+                        std::size_t offset) const {
+        if (check_ == nullptr) {
+            return;
+        }
+        const std::string fault = (*check_)(element, attribute, value);
+        if (!fault.empty()) {
+            throw XmlFault(fault, offset);
         }
     }
 
@@ -258,14 +274,19 @@ class Checker {
     }
 
     std::string_view text_;
+    const AttributeCheck* check_;
     std::size_t pos_ = 0;
 };
 
 } // namespace
 
 std::string firstXmlError(std::string_view document) {
+    return firstXmlError(document, nullptr);
+}
+
+std::string firstXmlError(std::string_view document, const AttributeCheck& check) {
     try {
-        Checker(document).document();
+        Checker(document, check ? &check : nullptr).document();
     } catch (const XmlFault& fault) {
         return fault.what();
     }

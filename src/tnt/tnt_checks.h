@@ -13,6 +13,7 @@ namespace vorlan {
 void requireTntSucceeded(const TntOutcome& outcome, const std::string& expectedFile);
 
 // The drawing at `path` must exist and be well-formed SVG: an empty or cut file is not a drawing.
+// Every number in its attributes must be finite, and its coordinates numbers.
 // `name` is the name the messages give it (the result file's name when TNT drew into a work file).
 void requireCompleteDrawing(const std::string& path, const std::string& name);
 

@@ -130,6 +130,36 @@ TEST_F(TreeDrawings, StopsNamingTheDrawingWhenTntDoesNotDrawItWhole) {
     }
 }
 
+// A drawing that is well-formed but whose numbers cannot be drawn is refused like a cut one; the
+// names, colours, units and path commands of an ordinary drawing pass.
+TEST_F(TreeDrawings, RefusesADrawingWhoseNumbersAreNotFinite) {
+    const std::string refused =
+        "\nError. The drawing \"run_offset_tree.svg\" that TNT wrote cannot be used: ";
+    const std::pair<std::string, std::string> cases[] = {
+        {R"svg(<svg><line x1="nan" y1="0" x2="1" y2="2"/></svg>)svg", "x1=\"nan\""},
+        {R"svg(<svg><circle cx="3" cy="-inf" r="1"/></svg>)svg", "cy=\"-inf\""},
+        {R"svg(<svg width="1e999"><g/></svg>)svg", "width=\"1e999\""},
+        {R"svg(<svg><text x="abc" y="2">Bufo</text></svg>)svg", "x=\"abc\""},
+        {R"svg(<svg><path d="M 0 0 L 1 NaN"/></svg>)svg", "d=\"M 0 0 L 1 NaN\""},
+        {R"svg(<svg viewBox="0 0 Infinity 10"><g/></svg>)svg", "viewBox=\"0 0 Infinity 10\""},
+    };
+    for (const auto& [drawing, fault] : cases) {
+        SCOPED_TRACE(drawing);
+        writeFakeTnt(folder.path(), "cat > run_offset_tree.svg <<'EOF'\n" + drawing + "\nEOF\n");
+        const std::string error = drawError();
+        EXPECT_EQ(error.rfind(refused, 0), 0U) << error;
+        EXPECT_NE(error.find(fault), std::string::npos) << error;
+        files.rollBack();
+        EXPECT_FALSE(fs::exists("run_offset_tree.svg"));
+    }
+    const std::string ordinary =
+        R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="100%" height="12.5e1px" viewBox="0 0 400 125">)svg"
+        R"svg(<path d="M10,20 L30.5,-4e-3 Z" stroke="rgb(255,0,0)" stroke-width="2"/>)svg"
+        R"svg(<text x="5" y="7" font-family="Arial" class="info">Bufo_arenarum Nd0|25%</text></svg>)svg";
+    writeFakeTnt(folder.path(), "cat > run_offset_tree.svg <<'EOF'\n" + ordinary + "\nEOF\n");
+    EXPECT_EQ(drawError(), "no error");
+}
+
 // A prefix that TNT's command language cannot carry: TNT draws into a work file named in the
 // script, which becomes the drawing once it is checked; nothing else is written.
 TEST_F(TreeDrawings, DrawsUnderAPrefixTheScriptCannotCarry) {
