@@ -13,6 +13,15 @@ with the output files compared byte for byte, -y against a default run, a defaul
     bench/run_benchmarks.py              # the whole ladder, 3 runs each (long: tens of minutes)
     bench/run_benchmarks.py --quick      # 25 and 50 species, 1 run each, -r 10: a smoke test
     bench/run_benchmarks.py --baseline ../old/build   # also times an earlier build side by side
+    bench/run_benchmarks.py --scale --baseline ../old/build   # the large-analysis rows (see below)
+    bench/run_benchmarks.py --scale --quick                    # the same rows on small data, a smoke test
+
+With --scale it measures instead the rows of a large analysis, each build run alternately with the
+baseline when one is given: a ladder of default runs on species x 40 specimens x 20 landmarks up to
+2000 species with the growth exponents; the 1000-species run against the 100-species run; -r 100 on
+400 species x 60 specimens against a default run of the same data; -r 30 on 100 x 150 on both cores
+against taskset -c 0 (output files compared); and the peak memory that a second resampling thread
+adds. Those figures go between the "scale" markers of RESULTS.md.
 
 Build vorlan in Release first (make build). The figures replace the part of RESULTS.md between
 the "measured" markers; the rest of the file (profiles, notes) is kept as it is.
@@ -33,6 +42,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 BEGIN = "<!-- measured:begin -->"
 END = "<!-- measured:end -->"
+SCALE_BEGIN = "<!-- scale:begin -->"
+SCALE_END = "<!-- scale:end -->"
 
 
 def dataset(work, species, specimens, landmarks=20, seed=1):
@@ -51,6 +62,13 @@ class Measure:
         self.cpu = cpu
         self.peak_kb = peak_kb
         self.outputs = outputs  # file name -> sha256 of every file the run left
+
+
+def thread_env(threads):
+    env = dict(os.environ)
+    if threads is not None:
+        env["VORLAN_THREADS"] = str(threads)
+    return env
 
 
 def run_once(vorlan, data, options, prefix=(), env=None):
@@ -180,6 +198,8 @@ def main():
     parser.add_argument("--results", default=os.path.join(HERE, "RESULTS.md"))
     parser.add_argument("--largest-support", type=int, default=400,
                         help="the largest species count of the ladder timed with -y and -r")
+    parser.add_argument("--scale", action="store_true", help="measure the rows of a large analysis")
+    parser.add_argument("--largest", type=int, default=2000, help="the largest species count of the --scale ladder")
     parser.add_argument("--baseline", default=None,
                         help="build folder of an earlier version (its bin/ holds vorlan, tnt and "
                              "vorlan_read_bench), timed side by side with this one")
@@ -187,6 +207,14 @@ def main():
 
     vorlan = os.path.abspath(args.vorlan)
     baseline = os.path.join(os.path.abspath(args.baseline), "bin", "vorlan") if args.baseline else None
+    if args.scale:
+        work = args.work or os.path.join(tempfile.gettempdir(), "vorlan-bench-data")
+        os.makedirs(work, exist_ok=True)
+        lines = measure_scale(vorlan, baseline, work, args.quick, args.repeats or (1 if args.quick else 3),
+                              args.largest)
+        write_results(args.results, lines, SCALE_BEGIN, SCALE_END)
+        print("\n".join(lines))
+        return
     repeats = args.repeats or (1 if args.quick else 3)
     ladder = [25, 50] if args.quick else [25, 50, 100, 200, 400]
     replicates = 10 if args.quick else 100
@@ -290,11 +318,129 @@ def main():
     print("\n".join(lines))
 
 
-def write_results(path, lines):
-    text = open(path).read() if os.path.exists(path) else "# Benchmarks\n\n" + BEGIN + "\n" + END + "\n"
-    if BEGIN in text and END in text:
-        head = text[:text.index(BEGIN)]
-        tail = text[text.index(END) + len(END):]
+def alternate(builds, data, options, repeats, prefix=(), env=None):
+    """Runs each build in turn, `repeats` rounds; returns a Summary per build and the measures."""
+    runs = [[] for _ in builds]
+    for i in range(repeats):
+        for k, (label, vorlan) in enumerate(builds):
+            m = run_once(vorlan, data, options, prefix, env)
+            print("  %s %s run %d: %.3f s wall, %.3f s cpu, %.1f MB" % (
+                label, " ".join(options) or "default", i + 1, m.wall, m.cpu, m.peak_kb / 1024), flush=True)
+            runs[k].append(m)
+    return [Summary(r) for r in runs], runs
+
+
+def pair_ratio(first, second):
+    """Median over rounds of second's wall time over first's."""
+    return statistics.median(b.wall / a.wall for a, b in zip(first, second))
+
+
+def measure_scale(vorlan, baseline, work, quick, repeats, largest):
+    """The rows of a large analysis, this build and the baseline side by side."""
+    builds = [("this", vorlan)] + ([("baseline", baseline)] if baseline else [])
+    names = [label for label, _ in builds]
+    ladder = [25, 50, 100] if quick else [s for s in (100, 200, 400, 800, 1000, 2000) if s <= largest]
+    specimens = 20 if quick else 40
+    lines = [SCALE_BEGIN, "", "### Large analyses", ""] + machine_lines()
+    lines += ["- Medians of %d alternating round(s): the builds (%s) run one after the other in every round; "
+              "wall and CPU time in seconds, peak resident memory in MiB" % (repeats, ", ".join(names)), ""]
+
+    def cells(summary):
+        return "%.2f | %.2f | %.1f" % (summary.wall, summary.cpu, summary.peak_mb)
+
+    header = "| " + " | ".join("%s wall | %s CPU | %s peak" % (n, n, n) for n in names) + " |"
+    rule = "|---" * (1 + 3 * len(names)) + "|"
+    lines += ["#### Default runs: species x %d specimens x 20 landmarks" % specimens, "",
+              "| species " + header, rule]
+    defaults = {}
+    for species in ladder:
+        data = dataset(work, species, specimens)
+        print("%d species x %d specimens, default" % (species, specimens), flush=True)
+        summaries, runs = alternate(builds, data, [], repeats)
+        defaults[species] = (summaries, runs)
+        lines.append("| %d | %s |" % (species, " | ".join(cells(x) for x in summaries)))
+    lines += ["", "Growth exponents of the wall time (and CPU time) between sizes:", ""]
+    lines += ["| species | " + " | ".join("%s wall | %s CPU" % (n, n) for n in names) + " |",
+              "|---" * (1 + 2 * len(names)) + "|"]
+    for a, b in zip(ladder, ladder[1:]):
+        row = []
+        for k in range(len(builds)):
+            first, last = defaults[a][0][k], defaults[b][0][k]
+            row.append("%.2f | %.2f" % (exponent(a, b, first.wall, last.wall), exponent(a, b, first.cpu, last.cpu)))
+        lines.append("| %d to %d | %s |" % (a, b, " | ".join(row)))
+    small = 100 if 100 in defaults and not quick else ladder[0]
+    large = 1000 if 1000 in defaults else ladder[-1]
+    lines += ["", "%d species against %d species, median of the rounds' ratios (aim: at most 15 x):" % (large, small), ""]
+    for k, name in enumerate(names):
+        ratio = statistics.median(b.wall / a.wall for a, b in zip(defaults[small][1][k], defaults[large][1][k]))
+        lines.append("- %s: %.1f x (%.2f s against %.2f s)" % (name, ratio, defaults[large][0][k].wall,
+                                                            defaults[small][0][k].wall))
+    lines.append("")
+
+    wide = (50, 30) if quick else (400, 60)
+    replicates = 10 if quick else 100
+    data = dataset(work, wide[0], wide[1])
+    print("%d x %d: default and -r %d alternately" % (wide[0], wide[1], replicates), flush=True)
+    lines += ["#### -r %d on %d species x %d specimens x 20 landmarks against a default run of the same data "
+              "(aim: at most 12 x, peak under 300 MB)" % (replicates, wide[0], wide[1]), "",
+              "| build | default wall | -r wall | -r CPU | -r peak | ratio |", "|---|---|---|---|---|---|"]
+    for label, build in builds:
+        run_once(build, data, [])  # reads the data into the file cache
+        plain, support = [], []
+        for i in range(repeats):
+            plain.append(run_once(build, data, []))
+            support.append(run_once(build, data, ["-r", str(replicates)]))
+            print("  %s round %d: %.2f s default, %.2f s -r" % (label, i + 1, plain[-1].wall, support[-1].wall),
+                  flush=True)
+        both = Summary(support)
+        lines.append("| %s | %.2f | %.2f | %.2f | %.1f | %.1f x |" % (
+            label, Summary(plain).wall, both.wall, both.cpu, both.peak_mb, pair_ratio(plain, support)))
+    lines.append("")
+
+    check = (50, 60) if quick else (100, 150)
+    count = 10 if quick else 30
+    data = dataset(work, check[0], check[1])
+    lines += ["#### -r %d on %d x %d, both cores against taskset -c 0 (aim: at least 1.85 x)" % (count, check[0], check[1]),
+              "", "| build | all cores wall | one core wall | CPU all / one | ratio | output files |",
+              "|---|---|---|---|---|---|"]
+    for label, build in builds:
+        allc, onec = [], []
+        for i in range(repeats):
+            allc.append(run_once(build, data, ["-r", str(count)]))
+            onec.append(run_once(build, data, ["-r", str(count)], ["taskset", "-c", "0"]))
+            print("  %s round %d: %.2f s all cores, %.2f s one core" % (label, i + 1, allc[-1].wall, onec[-1].wall),
+                  flush=True)
+        same = "identical" if all(m.outputs == allc[0].outputs for m in allc + onec) else "DIFFERENT"
+        lines.append("| %s | %.2f | %.2f | %.2f / %.2f | %.2f x | %s |" % (
+            label, Summary(allc).wall, Summary(onec).wall, Summary(allc).cpu, Summary(onec).cpu,
+            statistics.median(b.wall / a.wall for a, b in zip(allc, onec)), same))
+    lines.append("")
+
+    sizes = [25, 50] if quick else [100, 200, 400, 1000]
+    lines += ["#### Peak memory a second resampling thread adds (-r 4, VORLAN_THREADS=2 against 1; "
+              "aim: at most linear in the species count)", "",
+              "| species | " + " | ".join("%s 1 thread | %s 2 threads | %s added" % (n, n, n) for n in names) + " |",
+              "|---" * (1 + 3 * len(names)) + "|"]
+    for species in sizes:
+        data = dataset(work, species, specimens)
+        row = []
+        for label, build in builds:
+            one = run_once(build, data, ["-r", "4"], env=thread_env(1))
+            two = run_once(build, data, ["-r", "4"], env=thread_env(2))
+            print("  %s %d species: %.1f MB one thread, %.1f MB two" % (label, species, one.peak_kb / 1024,
+                                                                     two.peak_kb / 1024), flush=True)
+            row.append("%.1f | %.1f | %.1f" % (one.peak_kb / 1024, two.peak_kb / 1024,
+                                               (two.peak_kb - one.peak_kb) / 1024))
+        lines.append("| %d | %s |" % (species, " | ".join(row)))
+    lines += ["", SCALE_END]
+    return lines
+
+
+def write_results(path, lines, begin=BEGIN, end=END):
+    text = open(path).read() if os.path.exists(path) else "# Benchmarks\n\n" + begin + "\n" + end + "\n"
+    if begin in text and end in text:
+        head = text[:text.index(begin)]
+        tail = text[text.index(end) + len(end):]
         text = head + "\n".join(lines) + tail
     else:
         text = text.rstrip("\n") + "\n\n" + "\n".join(lines) + "\n"
