@@ -144,14 +144,84 @@ double textWidth(std::string_view text, double fontSize) {
     return characters * fontSize * 0.6;
 }
 
+namespace {
+
+// Cells a little larger than a label's height, so that a label or a mark spans few of them.
+constexpr double kCellSize = 16.0;
+// Boxes spanning more cells than this, or lying farther out than the grid reaches, are checked
+// against every candidate instead.
+constexpr std::int64_t kMostCellsAcross = 64;
+constexpr double kGridReach = 1e8;
+
+bool overlaps(const LabelPlacer::Box& a, const LabelPlacer::Box& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+} // namespace
+
+// Two boxes that overlap share an inner point, and the cell holding it is in both ranges: so a box
+// need only be checked against those filed in the cells it spans.
+std::optional<LabelPlacer::Cells> LabelPlacer::cellsOf(const Box& box) {
+    for (const double side : {box.left, box.top, box.right, box.bottom}) {
+        if (!(std::abs(side) <= kGridReach)) {
+            return std::nullopt;
+        }
+    }
+    const Cells cells{static_cast<std::int64_t>(std::floor(box.left / kCellSize)),
+                      static_cast<std::int64_t>(std::floor(box.top / kCellSize)),
+                      static_cast<std::int64_t>(std::floor(box.right / kCellSize)),
+                      static_cast<std::int64_t>(std::floor(box.bottom / kCellSize))};
+    if (cells.right - cells.left >= kMostCellsAcross || cells.bottom - cells.top >= kMostCellsAcross) {
+        return std::nullopt;
+    }
+    return cells;
+}
+
+std::uint64_t LabelPlacer::cellKey(std::int64_t column, std::int64_t row) {
+    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(column)) << 32U) |
+           static_cast<std::uint32_t>(row);
+}
+
+void LabelPlacer::block(const Box& box) {
+    const std::size_t index = boxes_.size();
+    boxes_.push_back(box);
+    const std::optional<Cells> cells = cellsOf(box);
+    if (!cells) {
+        unindexed_.push_back(index);
+        return;
+    }
+    for (std::int64_t column = cells->left; column <= cells->right; ++column) {
+        for (std::int64_t row = cells->top; row <= cells->bottom; ++row) {
+            cells_[cellKey(column, row)].push_back(index);
+        }
+    }
+}
+
+bool LabelPlacer::isFree(const Box& candidate) const {
+    const auto clear = [&](std::size_t index) { return !overlaps(candidate, boxes_[index]); };
+    const std::optional<Cells> cells = cellsOf(candidate);
+    if (!cells) {
+        return std::none_of(boxes_.begin(), boxes_.end(),
+                            [&](const Box& taken) { return overlaps(candidate, taken); });
+    }
+    if (!std::all_of(unindexed_.begin(), unindexed_.end(), clear)) {
+        return false;
+    }
+    for (std::int64_t column = cells->left; column <= cells->right; ++column) {
+        for (std::int64_t row = cells->top; row <= cells->bottom; ++row) {
+            const auto found = cells_.find(cellKey(column, row));
+            if (found != cells_.end() && !std::all_of(found->second.begin(), found->second.end(), clear)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 bool LabelPlacer::place(const std::vector<Box>& candidates, Box& chosen) {
     for (const Box& candidate : candidates) {
-        const bool free = std::none_of(boxes_.begin(), boxes_.end(), [&](const Box& taken) {
-            return candidate.left < taken.right && taken.left < candidate.right &&
-                   candidate.top < taken.bottom && taken.top < candidate.bottom;
-        });
-        if (free) {
-            boxes_.push_back(candidate);
+        if (isFree(candidate)) {
+            block(candidate);
             chosen = candidate;
             return true;
         }

@@ -3,10 +3,13 @@
 // maps a figure's data onto its drawing area.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace vorlan {
@@ -50,19 +53,30 @@ std::string tickText(double value);
 // An estimate of the width of `text` at `fontSize` in the page's sans-serif font.
 double textWidth(std::string_view text, double fontSize);
 
-// Places labels one by one where they overlap none placed before.
+// Places labels one by one where they overlap none placed before. Boxes are kept in a grid of
+// cells so that a figure with thousands of lines and labels costs what its neighbourhoods cost;
+// a box too large or too far out for the grid (the margins, a figure's frame) is checked always.
 class LabelPlacer {
   public:
     struct Box {
         double left, top, right, bottom;
     };
     // Reserves an area that labels must keep clear of (a mark, a legend).
-    void block(const Box& box) { boxes_.push_back(box); }
+    void block(const Box& box);
     // The first of the candidate boxes that is free, reserved; false when all are taken.
     bool place(const std::vector<Box>& candidates, Box& chosen);
 
   private:
+    struct Cells {
+        std::int64_t left, top, right, bottom;
+    };
+    static std::optional<Cells> cellsOf(const Box& box);
+    static std::uint64_t cellKey(std::int64_t column, std::int64_t row);
+    bool isFree(const Box& candidate) const;
+
     std::vector<Box> boxes_;
+    std::vector<std::size_t> unindexed_;
+    std::unordered_map<std::uint64_t, std::vector<std::size_t>> cells_;
 };
 
 } // namespace vorlan
