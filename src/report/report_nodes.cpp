@@ -2,6 +2,9 @@
 
 #include "core/text_format.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace vorlan {
 
 std::string nodeName(const ReportInput& input, int node) {
@@ -46,12 +49,16 @@ std::array<double, 2> alignedChange(const ReportInput& input, int node) {
     return {r.onsetPosition[n] - r.onsetPosition[p], r.offsetPosition[n] - r.offsetPosition[p]};
 }
 
+// From the species' own list, not the whole data set: figures ask this of every node.
 int realSpecimenCount(const Dataset& data, int species) {
-    int count = 0;
-    for (int i = 0; i < data.specimensRead && i < static_cast<int>(data.specimens.size()); ++i) {
-        count += data.specimens[static_cast<std::size_t>(i)].speciesIndex == species ? 1 : 0;
+    if (species < 0 || species >= data.speciesCount()) {
+        return 0;
     }
-    return count;
+    const int read = std::min(data.specimensRead, static_cast<int>(data.specimens.size()));
+    const std::vector<int>& indices = data.species[static_cast<std::size_t>(species)].specimenIndex;
+    return static_cast<int>(std::count_if(indices.begin(), indices.end(), [&](int i) {
+        return i >= 0 && i < read && data.specimens[static_cast<std::size_t>(i)].speciesIndex == species;
+    }));
 }
 
 std::vector<int> trajectoryStages(const ReportInput& input, int node) {

@@ -2,6 +2,7 @@
 
 #include "core/widest_vectors.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -16,16 +17,17 @@ void setBothOrders(TimingAnalysis& analysis, int x, int y, double cost) {
 
 // Whether a triangle (j, k, l) for l = k+1 .. S-1 breaks the triangle inequality, given a = cost
 // (j, k) and the rows of j and k. The test of every l is the same, so they are all made (in
-// vectors) before the answer is read.
+// vectors, which a count lets the compiler use and a running "or" of flags does not) before the
+// answer is read.
 VORLAN_WIDEST_VECTORS bool rowHasViolation(double a, const double* rowJ, const double* rowK, int from,
                                            int S) {
-    bool violated = false;
+    long long violations = 0;
     for (int l = from; l < S; ++l) {
         const double b = rowK[l];
         const double e = rowJ[l];
-        violated |= (e > a + b) | (a > b + e) | (b > a + e);
+        violations += static_cast<long long>((e > a + b) | (a > b + e) | (b > a + e));
     }
-    return violated;
+    return violations != 0;
 }
 
 } // namespace
@@ -43,12 +45,37 @@ bool hasTriangleViolation(const TimingAnalysis& analysis) {
     return false;
 }
 
+// The first l in from .. S-1 whose triangle (j, k, l) would change a cost, given a = cost (j, k);
+// S when there is none. Rows are tested a stretch at a time in vectors: most triangles hold.
+int firstRepairable(double a, const double* rowJ, const double* rowK, int from, int S) {
+    constexpr int kStretch = 64;
+    for (int start = from; start < S; start += kStretch) {
+        const int end = std::min(start + kStretch, S);
+        if (!rowHasViolation(a, rowJ, rowK, start, end)) {
+            continue;
+        }
+        for (int l = start; l < end; ++l) {
+            if (rowHasViolation(a, rowJ, rowK, l, l + 1)) {
+                return l;
+            }
+        }
+    }
+    return S;
+}
+
+// Within one (j, k) only cost (j, k) carries from one l to the next: the triangles that change
+// nothing can be skipped, and the others are repaired in order, as a pass over every l would.
 bool repairPass(TimingAnalysis& analysis) {
     const int S = analysis.speciesCount;
     bool changed = false;
     for (int j = 0; j < S; ++j) {
         for (int k = j + 1; k < S; ++k) {
-            for (int l = k + 1; l < S; ++l) {
+            for (int l = k + 1;; ++l) {
+                l = firstRepairable(analysis.chosenCost(j, k), analysis.chosenCostRow(j),
+                                    analysis.chosenCostRow(k), l, S);
+                if (l == S) {
+                    break;
+                }
                 const double a = analysis.chosenCost(j, k);
                 const double b = analysis.chosenCost(k, l);
                 const double e = analysis.chosenCost(j, l);

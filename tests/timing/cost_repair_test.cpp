@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
 #include <vector>
 
 namespace vorlan {
@@ -49,6 +53,60 @@ TEST(TriangleRepair, DetectsEachOfTheThreeViolations) {
         EXPECT_TRUE(hasTriangleViolation(analysis));
         EXPECT_TRUE(repairPass(analysis));
         EXPECT_FALSE(repairPass(analysis));
+    }
+}
+
+// The pass as written: every triple in order, each reading its three costs once.
+bool plainRepairPass(int S, std::vector<double>& c) {
+    const auto at = [&](int x, int y) -> double& { return c[static_cast<std::size_t>(x * S + y)]; };
+    const auto set = [&](int x, int y, double v) { at(x, y) = at(y, x) = v; };
+    bool changed = false;
+    for (int j = 0; j < S; ++j) {
+        for (int k = j + 1; k < S; ++k) {
+            for (int l = k + 1; l < S; ++l) {
+                const double a = at(j, k), b = at(k, l), e = at(j, l);
+                if (a + b < e) {
+                    set(j, l, a + b);
+                    changed = true;
+                }
+                if (e + a < b) {
+                    set(k, l, a + e);
+                    changed = true;
+                }
+                if (e + b < a) {
+                    set(j, k, e + b);
+                    changed = true;
+                }
+            }
+        }
+    }
+    return changed;
+}
+
+// Rows longer than the stretches the pass tests at once, costs far from metric (a fix changes the
+// triangles after it) and costs that are not numbers: every pass leaves what the plain pass leaves.
+TEST(TriangleRepair, EachPassLeavesWhatAPassOverEveryTripleLeaves) {
+    for (const int S : {3, 65, 150}) {
+        SCOPED_TRACE(S);
+        std::mt19937 random(static_cast<unsigned>(S));
+        std::uniform_real_distribution<double> cost(0.0, 10.0);
+        std::vector<double> costs(static_cast<std::size_t>(S * S), 0.0);
+        for (int x = 0; x < S; ++x) {
+            for (int y = x + 1; y < S; ++y) {
+                const double v = (x * 7 + y) % 97 == 0 ? std::numeric_limits<double>::quiet_NaN()
+                                 : (x + y) % 89 == 0   ? std::numeric_limits<double>::infinity()
+                                                       : std::round(cost(random) * 4.0) / 4.0;
+                costs[static_cast<std::size_t>(x * S + y)] = costs[static_cast<std::size_t>(y * S + x)] = v;
+            }
+        }
+        TimingAnalysis analysis = makeCostMatrix(S, costs);
+        for (int pass = 0; pass < 4; ++pass) {
+            const bool expected = plainRepairPass(S, costs);
+            ASSERT_EQ(repairPass(analysis), expected) << "pass " << pass;
+            ASSERT_EQ(std::memcmp(analysis.chosenCosts.data(), costs.data(), costs.size() * sizeof(double)),
+                      0)
+                << "pass " << pass;
+        }
     }
 }
 
