@@ -47,6 +47,11 @@ class ConfigurationTable {
     void truncate(int count) {
         points_.resize(static_cast<std::size_t>(count) * static_cast<std::size_t>(landmarkCount_));
     }
+    // Adds a copy of `shape` (landmarkCount() landmarks) at the end and returns its index.
+    int append(ConstConfiguration shape) {
+        points_.insert(points_.end(), shape.begin(), shape.end());
+        return size() - 1;
+    }
     // Adds one zero-filled configuration at the end and returns its index.
     int append() {
         points_.resize(points_.size() + static_cast<std::size_t>(landmarkCount_));

@@ -8,24 +8,27 @@ namespace vorlan {
 
 namespace {
 
-// Keeps the first `count` records (specimens and shapes) and adds zero-filled ones as needed.
-void resizeRecords(Dataset& data, int count) {
+// Keeps the first `count` records (specimens and shapes), adding zero-filled ones as needed, with
+// room for `added` more: pseudo-specimens are appended, not written over zeros.
+void keepRecords(Dataset& data, int count, int added) {
     if (count < data.shapes.size()) {
         data.shapes.truncate(count);
     }
     if (data.shapes.landmarkCount() != data.landmarkCount) {
         data.shapes.resize(0, data.landmarkCount);
     }
-    data.shapes.reserve(count);
+    data.shapes.reserve(count + added);
     while (data.shapes.size() < count) {
         data.shapes.append();
     }
+    data.specimens.reserve(static_cast<std::size_t>(count + added));
     data.specimens.resize(static_cast<std::size_t>(count));
 }
 
-void storePseudoSpecimen(Dataset& data, int record, const Species& species, int j, ConstConfiguration shape) {
-    data.specimens[static_cast<std::size_t>(record)] = makePseudoSpecimen(species, j);
-    copyConfiguration(shape, data.shapes[record], 3);
+// Appends the pseudo-specimen of fine stage j with its shape (all three coordinates); returns its record.
+int appendPseudoSpecimen(Dataset& data, const Species& species, int j, ConstConfiguration shape) {
+    data.specimens.push_back(makePseudoSpecimen(species, j));
+    return data.shapes.append(shape);
 }
 
 int countEmptyFineStages(const FineStageTables& tables) {
@@ -55,32 +58,26 @@ void addPseudoSpecimens(Dataset& data, const FineStageTables& tables) {
 }
 
 int addPseudoSpecimens(Dataset& data, const FineStageTables& tables, int firstRecord) {
-    int record = firstRecord;
-    resizeRecords(data, record + countEmptyFineStages(tables));
+    keepRecords(data, firstRecord, countEmptyFineStages(tables));
     for (int s = tables.firstSpecies; s < tables.endSpecies(); ++s) {
         Species& species = data.species[static_cast<std::size_t>(s)];
         for (int j = 0; j < kFineStageCount; ++j) {
-            if (tables.isSampled(s, j)) {
-                continue;
+            if (!tables.isSampled(s, j)) {
+                species.specimenIndex.push_back(appendPseudoSpecimen(data, species, j, tables.shape(s, j)));
             }
-            storePseudoSpecimen(data, record, species, j, tables.shape(s, j));
-            species.specimenIndex.push_back(record);
-            ++record;
         }
     }
-    return record;
+    return data.shapes.size();
 }
 
 void replaceByPseudoSpecimens(Dataset& data, const FineStageTables& tables) {
-    resizeRecords(data, tables.speciesCount * kFineStageCount);
-    int record = 0;
+    keepRecords(data, 0, tables.speciesCount * kFineStageCount);
     for (int s = 0; s < tables.speciesCount; ++s) {
         Species& species = data.species[static_cast<std::size_t>(s)];
         species.specimenIndex.assign(kFineStageCount, -1);
         for (int j = 0; j < kFineStageCount; ++j) {
-            storePseudoSpecimen(data, record, species, j, tables.shape(s, j));
-            species.specimenIndex[static_cast<std::size_t>(j)] = record;
-            ++record;
+            species.specimenIndex[static_cast<std::size_t>(j)] =
+                appendPseudoSpecimen(data, species, j, tables.shape(s, j));
         }
         species.minAgeSpecimen = species.specimenIndex.front();
         species.maxAgeSpecimen = species.specimenIndex.back();
