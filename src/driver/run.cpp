@@ -135,6 +135,11 @@ void compareOntogenies(Run& run, std::ostream& out) {
 // labels of the changes.
 void runAncestralAnalysis(Run& run, const TntLocation& tnt, std::ostream& out, std::ostream& err) {
     reconstructTimingChanges(run.timing, run.tree);
+    // Only the decay analysis reads the pair and state tables again: without it, their memory
+    // (S x S records) is given back before TNT's shapes are read and the pages written.
+    if (!run.settings.decay) {
+        releasePairAndStateTables(run.timing);
+    }
     run.reconstruction = reconstructTrajectories(run.data, run.tree, run.settings, run.timing.branchChange,
                                                  tnt, run.files, out, err);
     run.nodeLabels = writeChangeLabels(run.tree, run.timing.branchChange, run.reconstruction);
@@ -156,6 +161,7 @@ void runSupportAnalyses(Run& run, BackgroundResampling* resampling, std::ostream
         ProgressLine steps(progress, "Calculating decay values... step", kMaxDecaySteps);
         run.support.decayValue = runDecayAnalysis(run.timing, run.stages, run.data.dimensionCount, run.tree,
                                                   run.savedKindCount, run.settings, steps);
+        releasePairAndStateTables(run.timing);
     }
     if (resampling != nullptr) {
         printText(out, "\r%34s\nPerforming resampling...", "");

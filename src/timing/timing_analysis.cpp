@@ -104,4 +104,25 @@ void prepareTreeTables(TimingAnalysis& analysis, int nodeCount) {
     }
 }
 
+namespace {
+
+// Assigning an empty list would keep the room; a swap with a new table gives it back.
+template <typename T>
+void giveBack(std::vector<T>& table) {
+    std::vector<T>().swap(table);
+}
+
+} // namespace
+
+void releasePairAndStateTables(TimingAnalysis& analysis) {
+    giveBack(analysis.pairTable);
+    giveBack(analysis.chosenCosts);
+    giveBack(analysis.finiteCosts);
+    giveBack(analysis.offsetStretchDistance);
+    giveBack(analysis.onsetStretchDistance);
+    giveBack(analysis.doubleStretchDistance);
+    giveBack(analysis.stateCost);
+    giveBack(analysis.stateMark);
+}
+
 } // namespace vorlan

@@ -137,4 +137,8 @@ void prepareDistanceTables(TimingAnalysis& analysis);
 // Sizes the tree optimisation tables for `nodeCount` nodes (terminals' marks all -1).
 void prepareTreeTables(TimingAnalysis& analysis, int nodeCount);
 
+// Gives back the memory of the pair tables, the distance tables and the state tables once nothing
+// will read them again; what the changes on the branches need (their kinds and states) is kept.
+void releasePairAndStateTables(TimingAnalysis& analysis);
+
 } // namespace vorlan
