@@ -55,6 +55,46 @@ void categoryDistances(const ReferenceRows& references, const ComparedSpecies& c
     }
 }
 
+bool boundsNeverDecrease(const CategoryBounds& categories) {
+    const std::vector<double>& T = categories.bound;
+    for (int c = categories.first; c <= categories.last; ++c) {
+        if (!(T[at(c)] <= T[at(c + 1)])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The last category that holds `age`: category c holds the ages above its lower bound (from it, for
+// category 0) up to its upper bound.
+int scanCategories(const CategoryBounds& categories, double age) {
+    const std::vector<double>& T = categories.bound;
+    int found = -1;
+    for (int c = categories.first; c <= categories.last; ++c) {
+        const bool aboveLower = c == 0 ? T[at(c)] <= age : T[at(c)] < age;
+        if (aboveLower && age <= T[at(c + 1)]) {
+            found = c;
+        }
+    }
+    return found;
+}
+
+// The same over bounds that never decrease. Then only the category below the first upper bound
+// at or above the age can hold it (every later one starts at or above the age), so a binary search
+// finds it.
+int searchCategory(const CategoryBounds& categories, double age) {
+    const double* bounds = categories.bound.data();
+    const double* uppers = bounds + categories.first + 1;
+    const double* end = bounds + categories.last + 2;
+    const double* upper = std::lower_bound(uppers, end, age);
+    if (upper == end) {
+        return -1;
+    }
+    const int c = static_cast<int>(upper - bounds) - 1;
+    const bool aboveLower = c == 0 ? bounds[c] <= age : bounds[c] < age;
+    return aboveLower ? c : -1;
+}
+
 } // namespace
 
 std::size_t ReferenceRows::rowIndex(int stage, int landmark, int coordinate) const {
@@ -115,19 +155,12 @@ void loadComparedSpecies(const Species& species, const Dataset& data, int stageC
 }
 
 VORLAN_WIDEST_VECTORS bool computeComparedMeans(const CategoryBounds& categories, ComparedSpecies& compared) {
-    const std::vector<double>& T = categories.bound;
     const std::size_t width = at(compared.landmarkCount) * at(compared.dimensionCount);
     // The category of every configuration, as assignCategories gives it.
+    const bool ordered = boundsNeverDecrease(categories);
     for (std::size_t m = 0; m < compared.ages.size(); ++m) {
         const double age = compared.ages[m];
-        int found = -1;
-        for (int c = categories.first; c <= categories.last; ++c) {
-            const bool aboveLower = c == 0 ? T[at(c)] <= age : T[at(c)] < age;
-            if (aboveLower && age <= T[at(c + 1)]) {
-                found = c;
-            }
-        }
-        compared.category[m] = found;
+        compared.category[m] = ordered ? searchCategory(categories, age) : scanCategories(categories, age);
     }
     // Sums in list order, then one division per coordinate, as computeCategoryMeans does.
     for (int c = categories.first; c <= categories.last; ++c) {

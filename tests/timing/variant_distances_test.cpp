@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -141,6 +142,39 @@ void expectSameTables(const TimingAnalysis& one, const TimingAnalysis& many) {
     }
 }
 
+// Ages on the bounds, empty categories (equal bounds), category 0 closed below, ages outside the
+// used categories, and bounds that are not in order or not numbers (every category is then tried).
+TEST(VariantDistances, BinsEveryAgeAsTheScanOverCategoriesDoes) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::vector<double> ages = {-1.0, 0.0, 0.5, 1.0, 1.5, 2.0, 2.5, 3.0, 4.0, nan};
+    const struct {
+        const char* name;
+        int first, last;
+        std::vector<double> bound;
+        std::vector<int> category;
+    } cases[] = {
+        {"in order from category 0", 0, 2, {0, 1, 2, 3}, {-1, 0, 0, 0, 1, 1, 2, 2, -1, -1}},
+        {"open below after category 0", 1, 2, {0, 1, 2, 3}, {-1, -1, -1, -1, 1, 1, 2, 2, -1, -1}},
+        {"an empty category", 0, 2, {0, 2, 2, 3}, {-1, 0, 0, 0, 0, 0, 2, 2, -1, -1}},
+        {"out of order: the last that holds it", 0, 2, {0, 3, 1, 2}, {-1, 0, 0, 0, 2, 2, 0, 0, -1, -1}},
+        {"a bound that is not a number", 0, 2, {0, nan, 2, 3}, {-1, -1, -1, -1, -1, -1, 2, 2, -1, -1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ComparedSpecies compared;
+        compared.landmarkCount = 1;
+        compared.dimensionCount = 2;
+        compared.ages = ages;
+        compared.coordinates.assign(ages.size() * 2, 1.0);
+        compared.category.assign(ages.size(), 7);
+        compared.means.assign(c.bound.size() * 2, 0.0);
+        compared.memberCount.assign(c.bound.size(), 0);
+        const CategoryBounds categories{c.first, c.last, c.bound};
+        (void)computeComparedMeans(categories, compared);
+        EXPECT_EQ(compared.category, c.category);
+    }
+}
+
 // The search's inner loops against the plain computation of every variant of every species
 // against every reference: the same buildable variants and the same distances, bit for bit.
 TEST(VariantDistances, EqualThePlainComputationBitForBit) {
@@ -172,6 +206,7 @@ TEST(VariantDistances, EqualThePlainComputationBitForBit) {
                         assignCategories(categories, species, data, scratch.category);
                         const bool plainBuilt = computeCategoryMeans(categories, species, data, scratch);
                         ASSERT_EQ(computeComparedMeans(categories, compared), plainBuilt);
+                        ASSERT_EQ(compared.category, scratch.category);
                         if (!plainBuilt) {
                             ++unbuilt;
                             continue;
