@@ -55,6 +55,31 @@ VORLAN_WIDEST_VECTORS double smallestSum(const double* upper, const double* lowe
     return best;
 }
 
+// The smallest cost in every row of chosen costs (costs that are not numbers left out, as
+// smallestSum leaves them out).
+std::vector<double> rowMinima(const TimingAnalysis& analysis) {
+    const int S = analysis.speciesCount;
+    std::vector<double> minima(at(S));
+    const std::vector<double> zeros(at(S), 0.0);
+    for (int j = 0; j < S; ++j) {
+        minima[at(j)] =
+            smallestSum(analysis.chosenCostRow(j), zeros.data(), S, std::numeric_limits<double>::infinity());
+    }
+    return minima;
+}
+
+// smallestSum of row j against the costs of terminal u (0 for its own species, the impossible
+// cost for every other): every other sum is at least the row's minimum plus that cost, so when
+// the own state's sum is no larger, it is the answer and the row need not be read.
+double smallestSumOverTerminal(const double* row, const double* terminalCost, int S, int u,
+                               double rowMinimum) {
+    const double own = row[u] + 0.0;
+    if (!(own <= rowMinimum + kImpossibleTerminalState)) {
+        return smallestSum(row, terminalCost, S, kChildMinimumStart);
+    }
+    return own < kChildMinimumStart ? own : kChildMinimumStart;
+}
+
 void markRootStates(TimingAnalysis& analysis, int root) {
     const int S = analysis.speciesCount;
     double best = kRootMinimumStart;
@@ -125,6 +150,7 @@ double optimiseStates(TimingAnalysis& analysis, const Tree& tree) {
     }
     // The states of a node are independent of each other: each task sums its own state's cost.
     const int threads = S >= kStatesPerThread ? analysis.threadCount : 1;
+    const std::vector<double> minima = rowMinima(analysis);
     for (const int v : tree.nodeOrder) {
         if (tree.isTerminal(v)) {
             continue;
@@ -132,9 +158,11 @@ double optimiseStates(TimingAnalysis& analysis, const Tree& tree) {
         runTasksInParallel(threads, threads, [&](int part) {
             for (int j = part * S / threads; j < (part + 1) * S / threads; ++j) {
                 for (const int u : tree.children(v)) {
+                    const double* row = analysis.chosenCostRow(j);
                     const double* lowerCost = &analysis.stateCostAt(u, 0);
                     analysis.stateCostAt(v, j) +=
-                        smallestSum(analysis.chosenCostRow(j), lowerCost, S, kChildMinimumStart);
+                        tree.isTerminal(u) ? smallestSumOverTerminal(row, lowerCost, S, u, minima[at(j)])
+                                           : smallestSum(row, lowerCost, S, kChildMinimumStart);
                 }
             }
         });

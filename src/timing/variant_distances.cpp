@@ -79,20 +79,26 @@ int scanCategories(const CategoryBounds& categories, double age) {
     return found;
 }
 
-// The same over bounds that never decrease. Then only the category below the first upper bound
-// at or above the age can hold it (every later one starts at or above the age), so a binary search
-// finds it.
-int searchCategory(const CategoryBounds& categories, double age) {
-    const double* bounds = categories.bound.data();
-    const double* uppers = bounds + categories.first + 1;
-    const double* end = bounds + categories.last + 2;
-    const double* upper = std::lower_bound(uppers, end, age);
-    if (upper == end) {
-        return -1;
+// The same for every age, over bounds that never decrease. Then only the category below the first
+// upper bound at or above an age can hold it (every later one starts at or above the age): the
+// number of upper bounds below the age finds it, counted for all ages at once in vectors.
+VORLAN_WIDEST_VECTORS void countCategories(const CategoryBounds& categories, const double* ages,
+                                           int* category, std::size_t count) {
+    const double* T = categories.bound.data();
+    for (std::size_t m = 0; m < count; ++m) {
+        category[m] = categories.first;
     }
-    const int c = static_cast<int>(upper - bounds) - 1;
-    const bool aboveLower = c == 0 ? bounds[c] <= age : bounds[c] < age;
-    return aboveLower ? c : -1;
+    for (int upper = categories.first + 1; upper <= categories.last + 1; ++upper) {
+        const double bound = T[upper];
+        for (std::size_t m = 0; m < count; ++m) {
+            category[m] += bound < ages[m] ? 1 : 0;
+        }
+    }
+    for (std::size_t m = 0; m < count; ++m) {
+        const int c = category[m];
+        const bool held = c <= categories.last && (c == 0 ? T[c] <= ages[m] : T[c] < ages[m]);
+        category[m] = held ? c : -1;
+    }
 }
 
 } // namespace
@@ -157,10 +163,12 @@ void loadComparedSpecies(const Species& species, const Dataset& data, int stageC
 VORLAN_WIDEST_VECTORS bool computeComparedMeans(const CategoryBounds& categories, ComparedSpecies& compared) {
     const std::size_t width = at(compared.landmarkCount) * at(compared.dimensionCount);
     // The category of every configuration, as assignCategories gives it.
-    const bool ordered = boundsNeverDecrease(categories);
-    for (std::size_t m = 0; m < compared.ages.size(); ++m) {
-        const double age = compared.ages[m];
-        compared.category[m] = ordered ? searchCategory(categories, age) : scanCategories(categories, age);
+    if (boundsNeverDecrease(categories)) {
+        countCategories(categories, compared.ages.data(), compared.category.data(), compared.ages.size());
+    } else {
+        for (std::size_t m = 0; m < compared.ages.size(); ++m) {
+            compared.category[m] = scanCategories(categories, compared.ages[m]);
+        }
     }
     // Sums in list order, then one division per coordinate, as computeCategoryMeans does.
     for (int c = categories.first; c <= categories.last; ++c) {

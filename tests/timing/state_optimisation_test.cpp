@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <random>
 #include <vector>
 
 namespace vorlan {
@@ -112,6 +114,63 @@ TEST(StateOptimisation, RootFollowsAnAmbiguousInternalRootSide) {
     codeBranchChanges(analysis, tree, changes);
     const BranchChanges expected{{0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, -2}};
     EXPECT_EQ(changes, expected);
+}
+
+// The sums over every state, child by child, as the optimisation is defined.
+std::vector<double> plainStateCosts(const TimingAnalysis& analysis, const Tree& tree) {
+    const int S = analysis.speciesCount;
+    std::vector<double> cost(static_cast<std::size_t>(tree.nodeCount * S), 0.0);
+    const auto at = [&](int node, int state) -> double& {
+        return cost[static_cast<std::size_t>(node * S + state)];
+    };
+    for (int i = 0; i < tree.terminalCount; ++i) {
+        for (int s = 0; s < S; ++s) {
+            at(i, s) = s == i ? 0.0 : 8888888888.0;
+        }
+    }
+    for (const int v : tree.nodeOrder) {
+        if (tree.isTerminal(v)) {
+            continue;
+        }
+        for (int j = 0; j < S; ++j) {
+            for (const int u : tree.children(v)) {
+                double best = 9999999999.0;
+                for (int k = 0; k < S; ++k) {
+                    const double sum = analysis.chosenCost(j, k) + at(u, k);
+                    best = sum < best ? sum : best;
+                }
+                at(v, j) += best;
+            }
+        }
+    }
+    return cost;
+}
+
+// Costs near the impossible cost of a terminal's other states (where the terminal's own state no
+// longer wins at once), on trees of terminals and of clades: the costs of every state at every
+// node are those of the sums over every state.
+TEST(StateOptimisation, StateCostsEqualTheSumsOverEveryState) {
+    const char* trees[] = {"((0,1),(2,(3,4)))", "(((((0,1),2),3),4),5)", "((0,(1,2)),((3,4),(5,6)))"};
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> cost(0.0, 40.0);
+    for (const char* text : trees) {
+        SCOPED_TRACE(text);
+        const Tree tree = makeTree(text);
+        const int S = tree.terminalCount;
+        for (const double scale : {1.0, 3e8, 1e9}) {
+            std::vector<double> costs(static_cast<std::size_t>(S * S), 0.0);
+            for (int x = 0; x < S; ++x) {
+                for (int y = 0; y < S; ++y) {
+                    costs[static_cast<std::size_t>(x * S + y)] =
+                        x == y ? 0.0 : std::round(cost(random)) * scale;
+                }
+            }
+            TimingAnalysis analysis = makeCostMatrix(S, costs);
+            prepareTreeTables(analysis, tree.nodeCount);
+            (void)optimiseStates(analysis, tree);
+            EXPECT_EQ(analysis.stateCost, plainStateCosts(analysis, tree)) << "scale " << scale;
+        }
+    }
 }
 
 } // namespace
