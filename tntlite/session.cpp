@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <iterator>
 #include <sstream>
+#include <utility>
 
 namespace tntlite {
 namespace {
@@ -425,8 +426,10 @@ int runFiles(const std::vector<std::string>& fileNames, std::ostream& errors) {
             if (!in) {
                 throw ScriptError(name, 0, "cannot read the file");
             }
-            SourceFile source{
-                name, std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>())};
+            // Whole, through the stream buffer: a data file of many species is megabytes long.
+            std::ostringstream text;
+            text << in.rdbuf();
+            SourceFile source{name, std::move(text).str()};
             runSource(session, source);
             if (session.quit) {
                 break;

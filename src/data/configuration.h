@@ -2,6 +2,8 @@
 // stores its configurations contiguously, L landmarks after L landmarks.
 #pragma once
 
+#include "core/huge_pages.h"
+
 #include <cstddef>
 #include <span>
 #include <vector>
@@ -28,11 +30,13 @@ class ConfigurationTable {
 
     void resize(int count, int landmarkCount) {
         landmarkCount_ = landmarkCount;
-        points_.assign(static_cast<std::size_t>(count) * static_cast<std::size_t>(landmarkCount), Landmark{});
+        assignWithHugePages(
+            points_, static_cast<std::size_t>(count) * static_cast<std::size_t>(landmarkCount), Landmark{});
     }
     // Room for `count` configurations in all, so that appending up to there never moves the table.
     void reserve(int count) {
-        points_.reserve(static_cast<std::size_t>(count) * static_cast<std::size_t>(landmarkCount_));
+        reserveWithHugePages(points_,
+                             static_cast<std::size_t>(count) * static_cast<std::size_t>(landmarkCount_));
     }
     // The same for a table read from a file of `fileSize` characters. Every landmark takes at least
     // one character of the file, so no more is reserved than the file can hold: a landmark count

@@ -1,5 +1,6 @@
 #include "stages/interpolation.h"
 
+#include "core/huge_pages.h"
 #include "stages/fine_stage_filling.h"
 #include "stages/pseudo_specimens.h"
 #include "stages/stage_division.h"
@@ -63,7 +64,7 @@ void interpolateOntogenies(Dataset& data, StageModel& model, bool keepSpecimens,
     if (data.shapes.landmarkCount() == data.landmarkCount) {
         data.shapes.reserve(mostRecords);
     }
-    data.specimens.reserve(static_cast<std::size_t>(mostRecords));
+    reserveWithHugePages(data.specimens, static_cast<std::size_t>(mostRecords));
     int record = data.configurationCount;
     for (int first = 0; first < S; first += kSpeciesPerRound) {
         estimateSpeciesFineStages(data, first, std::min(kSpeciesPerRound, S - first), keepSpecimens, tables);

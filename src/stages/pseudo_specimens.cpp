@@ -1,5 +1,6 @@
 #include "stages/pseudo_specimens.h"
 
+#include "core/huge_pages.h"
 #include "core/text_format.h"
 
 #include <cstddef>
@@ -21,7 +22,7 @@ void keepRecords(Dataset& data, int count, int added) {
     while (data.shapes.size() < count) {
         data.shapes.append();
     }
-    data.specimens.reserve(static_cast<std::size_t>(count + added));
+    reserveWithHugePages(data.specimens, static_cast<std::size_t>(count + added));
     data.specimens.resize(static_cast<std::size_t>(count));
 }
 

@@ -1,5 +1,6 @@
 #include "support/resampling.h"
 
+#include "core/huge_pages.h"
 #include "core/parallel_tasks.h"
 #include "core/table_index.h"
 #include "stages/age_ranges.h"
@@ -55,7 +56,7 @@ void buildReplicateData(const DataBackup& backup, const std::vector<int>& kept, 
     // specimens per species), so that a replicate's pseudo-specimens never move the tables.
     const int mostRecords = backup.realSpecimenCount() + source.speciesCount() * kFineStageCount;
     replicate.shapes.reserve(mostRecords);
-    replicate.specimens.reserve(at(mostRecords));
+    reserveWithHugePages(replicate.specimens, at(mostRecords));
     for (std::size_t j = 0; j < kept.size(); ++j) {
         replicate.specimens[j] = source.specimens[at(kept[j])];
         copyConfiguration(source.shapes[kept[j]], replicate.shapes[static_cast<int>(j)], 3);

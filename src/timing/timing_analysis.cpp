@@ -1,5 +1,7 @@
 #include "timing/timing_analysis.h"
 
+#include "core/huge_pages.h"
+
 namespace vorlan {
 
 namespace {
@@ -68,9 +70,9 @@ void preparePairTable(TimingAnalysis& analysis, int speciesCount, int stageCount
         return p == 0 || isValidDoubleChange(lists.doubleOnset[p], lists.doubleOffset[p], stageCount);
     });
     const std::size_t pairs = static_cast<std::size_t>(speciesCount) * static_cast<std::size_t>(speciesCount);
-    analysis.pairTable.assign(pairs, PairComparison{});
-    analysis.chosenCosts.assign(pairs, 0.0);
-    analysis.finiteCosts.assign(pairs, 1);
+    assignWithHugePages(analysis.pairTable, pairs, PairComparison{});
+    assignWithHugePages(analysis.chosenCosts, pairs, 0.0);
+    assignWithHugePages(analysis.finiteCosts, pairs, static_cast<unsigned char>(1));
     analysis.offsetStretchDistance.clear();
     analysis.onsetStretchDistance.clear();
     analysis.doubleStretchDistance.clear();
@@ -97,8 +99,8 @@ void prepareTreeTables(TimingAnalysis& analysis, int nodeCount) {
     const std::size_t nodes = static_cast<std::size_t>(nodeCount);
     const std::size_t cells = nodes * static_cast<std::size_t>(analysis.speciesCount);
     if (analysis.stateCost.size() != cells || analysis.kindCount.size() != nodes) {
-        analysis.stateCost.assign(cells, 0.0);
-        analysis.stateMark.assign(cells, -1);
+        assignWithHugePages(analysis.stateCost, cells, 0.0);
+        assignWithHugePages(analysis.stateMark, cells, -1);
         analysis.kindCount.assign(nodes, std::array<int, 6>{});
         analysis.nodeState.assign(nodes, -1);
     }

@@ -1,5 +1,6 @@
 #include "timing/timing_searches.h"
 
+#include "core/huge_pages.h"
 #include "core/parallel_tasks.h"
 #include "core/table_index.h"
 #include "timing/change_lists.h"
@@ -162,7 +163,11 @@ void measureSpecies(const SearchContext& context, SearchWork& work, const Varian
 }
 
 void measureBlock(SearchContext& context, const VariantRow& variants, BlockCells& block) {
-    block.cells.resize(at(block.comparedCount) * at(variants.size()) * at(block.referenceCount));
+    const std::size_t cells = at(block.comparedCount) * at(variants.size()) * at(block.referenceCount);
+    if (cells > block.cells.capacity()) {
+        reserveWithHugePages(block.cells, cells);
+    }
+    block.cells.resize(cells);
     runTasksOnWorkers(block.comparedCount, context.threadCount, [&](int x, int worker) {
         measureSpecies(context, context.work[at(worker)], variants, block.comparedFirst + x, block);
     });
