@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <sched.h>
 #include <system_error>
 #include <thread>
@@ -85,6 +86,22 @@ std::vector<LandmarkResult> solveLandmarks(const Tree& tree, const Matrix& matri
     return results;
 }
 
+// " x,y" or " x,y,z" with ten decimals, the digits printf's "%.10f" writes (to_chars writes the
+// same exact decimal expansion, without parsing a format for each of the many numbers).
+void appendPosition(std::string& line, const double* position, int dimensions) {
+    char buffer[400]; // the largest double has 309 digits before the point
+    for (int i = 0; i < dimensions; ++i) {
+        line += i == 0 ? ' ' : ',';
+        const auto [end, error] =
+            std::to_chars(buffer, buffer + sizeof buffer, position[i], std::chars_format::fixed, 10);
+        if (error == std::errc{}) {
+            line.append(buffer, end);
+        } else {
+            line += formatText("%.10f", position[i]);
+        }
+    }
+}
+
 } // namespace
 
 std::vector<LandmarkReportProblem> writeLandmarkReport(std::ostream& out, const Tree& tree,
@@ -120,9 +137,7 @@ std::vector<LandmarkReportProblem> writeLandmarkReport(std::ostream& out, const 
                 problems.push_back({static_cast<int>(c), l, result.gap});
             }
             for (int n = 0; n < internal && showPositions; ++n) {
-                const double* p = result.internalPositions.data() + at(n * d);
-                nodeLines[at(n)] += d == 2 ? formatText(" %.10f,%.10f", p[0], p[1])
-                                           : formatText(" %.10f,%.10f,%.10f", p[0], p[1], p[2]);
+                appendPosition(nodeLines[at(n)], result.internalPositions.data() + at(n * d), d);
             }
         }
         treeLength += characterLength;
