@@ -31,6 +31,11 @@ bool LineReader::readIndentedLine(std::string& line) {
     return readLine(line, true);
 }
 
+RunError LineReader::lineTooLong() const {
+    return RunError(formatText("\nError! Line %i of %s is longer than %i characters", lineNumber_ + 1,
+                               sourceName_.c_str(), capacity_ - 1));
+}
+
 bool LineReader::readLine(std::string& line, bool keepIndent) {
     using Traits = std::istream::traits_type;
     std::string indent; // blanks since the last line feed
@@ -49,18 +54,27 @@ bool LineReader::readLine(std::string& line, bool keepIndent) {
     }
     std::string text = keepIndent ? std::move(indent) : std::string();
     const auto longest = static_cast<std::size_t>(capacity_ - 1);
-    while (next != Traits::eof()) {
-        const char c = Traits::to_char_type(next);
-        if (c == '\n') {
-            text.push_back(c);
-            break;
-        }
-        if (text.size() >= longest) {
-            throw RunError(formatText("\nError! Line %i of %s is longer than %i characters", lineNumber_ + 1,
-                                      sourceName_.c_str(), capacity_ - 1));
-        }
-        text.push_back(c);
-        next = in_.get();
+    if (text.size() >= longest) {
+        throw lineTooLong();
+    }
+    text.push_back(Traits::to_char_type(next)); // never a line feed: that is a blank
+    // The rest of the line in one read, at most one character more than may still come before its
+    // line feed: TNT's logs run to megabytes, and a line that is too long is refused, not read whole.
+    const std::size_t allowed = longest - text.size();
+    buffer_.resize(allowed + 2);
+    in_.getline(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+    const bool atEnd = in_.eof();
+    if (in_.fail() && !atEnd) {
+        throw lineTooLong();
+    }
+    const auto read = static_cast<std::size_t>(in_.gcount());
+    const std::size_t stored = atEnd ? read : read - 1; // the line feed is counted, not stored
+    if (stored > allowed) {
+        throw lineTooLong();
+    }
+    text.append(buffer_.data(), stored);
+    if (!atEnd) {
+        text.push_back('\n');
     }
     ++lineNumber_;
     line = std::move(text);

@@ -2,6 +2,8 @@
 // leading blanks, returns one whole line at a time with its line end, and counts the lines.
 #pragma once
 
+#include "core/errors.h"
+
 #include <istream>
 #include <string>
 #include <string_view>
@@ -38,11 +40,13 @@ class LineReader {
 
   private:
     bool readLine(std::string& line, bool keepIndent);
+    RunError lineTooLong() const;
 
     std::istream& in_;
     std::string sourceName_;
     int capacity_;
     int lineNumber_ = 0;
+    std::string buffer_; // the rest of the line being read
 };
 
 // The line reader over a text held in memory: the same lines, line numbers and messages as

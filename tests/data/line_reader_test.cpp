@@ -64,6 +64,8 @@ TEST(LineReader, SkipsBlankLinesAndLeadingBlanksAndKeepsLineEnds) {
     EXPECT_EQ(readAll(text, false), (std::vector<std::string>{"first line\r\n", "second\n", "last"}));
     EXPECT_EQ(readAll(text, true), (std::vector<std::string>{"first line\r\n", "   second\n", "  last"}));
     EXPECT_TRUE(readAll(" \n\t\r\n  ", false).empty());
+    EXPECT_EQ(readAll(std::string("a\0b\nc", 5), false),
+              (std::vector<std::string>{std::string("a\0b\n", 4), "c"}));
 }
 
 TEST(LineReader, LeavesTheLineAsItWasAtTheEnd) {
@@ -84,7 +86,8 @@ TEST(LineReader, RejectsLinesLongerThanItsCapacity) {
               std::string(7, 'x') + "\n");
     EXPECT_EQ(readAll(std::string(7, 'x'), false, capacity).back(), std::string(7, 'x'));
     EXPECT_EQ(readAll("a\n   " + std::string(4, 'x'), true, capacity).back(), "   xxxx");
-    for (const std::string& text : {"a\n\n" + std::string(8, 'x') + "\n", "a\n" + std::string(100000, 'x')}) {
+    for (const std::string& text : {"a\n\n" + std::string(8, 'x') + "\n", "a\n" + std::string(8, 'x'),
+                                    "a\n" + std::string(100000, 'x')}) {
         SCOPED_TRACE(text.size());
         EXPECT_EQ(errorText([&] { readAll(text, false, capacity); }),
                   "\nError! Line 2 of lines.txt is longer than 7 characters");
