@@ -1,9 +1,9 @@
 #include "stages/pseudo_specimens.h"
 
 #include "core/huge_pages.h"
-#include "core/text_format.h"
 
 #include <cstddef>
+#include <string>
 
 namespace vorlan {
 
@@ -49,7 +49,7 @@ Specimen makePseudoSpecimen(const Species& species, int j) {
     pseudo.speciesName = species.name;
     pseudo.speciesIndex = species.id;
     pseudo.age = species.minAge + (species.maxAge - species.minAge) * (j / 199.0);
-    pseudo.label = formatText("%d", kPseudoLabelBase + j);
+    pseudo.label = std::to_string(kPseudoLabelBase + j);
     pseudo.relativeAge = (pseudo.age - species.minAge) / (species.maxAge - species.minAge);
     return pseudo;
 }

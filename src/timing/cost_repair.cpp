@@ -1,8 +1,10 @@
 #include "timing/cost_repair.h"
 
+#include "core/parallel_tasks.h"
 #include "core/widest_vectors.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <vector>
 
@@ -34,15 +36,21 @@ VORLAN_WIDEST_VECTORS bool rowHasViolation(double a, const double* rowJ, const d
 
 bool hasTriangleViolation(const TimingAnalysis& analysis) {
     const int S = analysis.speciesCount;
-    for (int j = 0; j < S; ++j) {
-        for (int k = j + 1; k < S; ++k) {
-            if (rowHasViolation(analysis.chosenCost(j, k), analysis.chosenCostRow(j),
-                                analysis.chosenCostRow(k), k + 1, S)) {
-                return true;
+    // Rows dealt out in turn, so that every thread gets long and short ones alike.
+    const int threads = std::max(1, std::min(analysis.threadCount, S));
+    std::atomic<bool> found{false};
+    runTasksInParallel(threads, threads, [&](int part) {
+        for (int j = part; j < S && !found.load(std::memory_order_relaxed); j += threads) {
+            for (int k = j + 1; k < S; ++k) {
+                if (rowHasViolation(analysis.chosenCost(j, k), analysis.chosenCostRow(j),
+                                    analysis.chosenCostRow(k), k + 1, S)) {
+                    found = true;
+                    return;
+                }
             }
         }
-    }
-    return false;
+    });
+    return found;
 }
 
 // The first l in from .. S-1 whose triangle (j, k, l) would change a cost, given a = cost (j, k);
@@ -97,11 +105,12 @@ bool repairPass(TimingAnalysis& analysis) {
     return changed;
 }
 
+// A pass changes a cost exactly when some triple breaks the inequality as it starts (the first such
+// triple is still broken when the pass reaches it, if nothing before it changed): so the check,
+// spread over the threads, stands in for the last pass, which would change nothing.
 void repairTriangles(TimingAnalysis& analysis) {
-    if (!hasTriangleViolation(analysis)) {
-        return;
-    }
-    while (repairPass(analysis)) {
+    while (hasTriangleViolation(analysis)) {
+        repairPass(analysis);
     }
 }
 

@@ -7,13 +7,15 @@
 
 namespace vorlan {
 
-// True when some triple j < k < l has one chosen cost above the sum of the other two.
+// True when some triple j < k < l has one chosen cost above the sum of the other two; the rows
+// are shared among analysis.threadCount threads.
 bool hasTriangleViolation(const TimingAnalysis& analysis);
 
 // One pass over every triple j < k < l, each reading its three costs once; true when a cost fell.
 bool repairPass(TimingAnalysis& analysis);
 
-// Repeats repairPass until nothing changes (nothing runs when no triple violates the inequality).
+// Repeats repairPass while some triple violates the inequality: the costs of repeating it until
+// a pass changes nothing.
 void repairTriangles(TimingAnalysis& analysis);
 
 // The number of nodes in the subtree of `node`, itself included.

@@ -37,11 +37,14 @@ TEST(TriangleRepair, LowersEveryCostAboveATwoStepRoute) {
          {0, 1, 2, 3, 1, 0, 1, 2, 2, 1, 0, 1, 3, 2, 1, 0}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        TimingAnalysis analysis = makeCostMatrix(c.speciesCount, c.before);
-        repairTriangles(analysis);
-        EXPECT_EQ(chosenCosts(analysis), c.after);
-        EXPECT_FALSE(hasTriangleViolation(analysis));
+        for (const int threads : {1, 3}) {
+            SCOPED_TRACE(::testing::Message() << c.name << ", " << threads << " threads");
+            TimingAnalysis analysis = makeCostMatrix(c.speciesCount, c.before);
+            analysis.threadCount = threads;
+            repairTriangles(analysis);
+            EXPECT_EQ(chosenCosts(analysis), c.after);
+            EXPECT_FALSE(hasTriangleViolation(analysis));
+        }
     }
 }
 
