@@ -8,13 +8,19 @@ namespace vorlan {
 
 namespace {
 
+// Most texts (a coordinate of a figure, a number of a table) fit a small buffer on the stack and
+// are formatted once; only longer ones are measured and formatted again.
 std::string formatArguments(const char* format, std::va_list arguments) {
     std::va_list copy;
     va_copy(copy, arguments);
-    const int length = std::vsnprintf(nullptr, 0, format, copy);
+    char shortText[256];
+    const int length = std::vsnprintf(shortText, sizeof shortText, format, copy);
     va_end(copy);
     if (length <= 0) {
         return {};
+    }
+    if (static_cast<std::size_t>(length) < sizeof shortText) {
+        return std::string(shortText, static_cast<std::size_t>(length));
     }
     std::vector<char> buffer(static_cast<std::size_t>(length) + 1);
     std::vsnprintf(buffer.data(), buffer.size(), format, arguments);
@@ -31,8 +37,8 @@ std::string formatText(const char* format, ...) {
     return text;
 }
 
-// Most texts are short lines of numbers, written by the hundred thousand into the larger result
-// files: they are formatted once, on the stack; only longer ones are measured and formatted again.
+// Short lines of numbers are written by the hundred thousand into the larger result files: they
+// go to the stream straight from the stack.
 void printText(std::ostream& out, const char* format, ...) {
     std::va_list arguments;
     va_start(arguments, format);
