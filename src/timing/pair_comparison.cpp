@@ -2,12 +2,15 @@
 
 #include "core/errors.h"
 #include "core/parallel_tasks.h"
+#include "core/table_index.h"
 #include "core/text_format.h"
 #include "data/settings.h"
 #include "stages/configuration_distance.h"
+#include "timing/variant_distances.h"
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace vorlan {
 
@@ -45,13 +48,51 @@ void compareAsIs(TimingAnalysis& analysis, const StageModel& stages, int dimensi
 void compareAllPairsAsIs(TimingAnalysis& analysis, const StageModel& stages, int dimensionCount,
                          bool endpointsOnly) {
     const int S = stages.speciesCount;
+    const int K = stages.stageCount;
+    const int L = stages.means.landmarkCount();
     // The distance between two configurations is the same to the bit in both orders (each
-    // difference only changes sign), so each unordered pair is measured once. Reference i
-    // writes records [i][j] and [j][i] for j > i only.
+    // difference only changes sign), so each unordered pair is measured once: reference i writes
+    // records [i][j] and [j][i] for j > i only, measuring all of them at once, stage by stage over
+    // rows of the stage means laid out for that, with compareAsIs's sums in compareAsIs's order.
+    const ReferenceRows rows = arrangeReferenceRows(stages.means, S, K, dimensionCount);
     runTasksInParallel(S, analysis.threadCount, [&](int i) {
-        for (int j = i + 1; j < S; ++j) {
-            compareAsIs(analysis, stages, dimensionCount, i, j, endpointsOnly);
-            analysis.pair(j, i).asIsDistance = analysis.pair(i, j).asIsDistance;
+        const int count = S - i - 1;
+        std::vector<double> shape(at(L) * at(dimensionCount));
+        // The distances of stage s of reference i to stage s of every later species.
+        auto measureStage = [&](int s, std::vector<double>& distance) {
+            double* out = shape.data();
+            for (const Landmark& point : stages.mean(i, s)) {
+                *out++ = point.x;
+                *out++ = point.y;
+                if (dimensionCount == 3) {
+                    *out++ = point.z;
+                }
+            }
+            stageDistances(rows, s, shape.data(), i + 1, count, distance);
+        };
+        auto keep = [&](int j, double measured) {
+            analysis.pair(i, i + 1 + j).asIsDistance = measured;
+            analysis.pair(i + 1 + j, i).asIsDistance = measured;
+        };
+        std::vector<double> distance;
+        if (endpointsOnly) {
+            std::vector<double> first;
+            measureStage(0, first);
+            measureStage(K - 1, distance);
+            for (int j = 0; j < count; ++j) {
+                keep(j, (first[at(j)] + distance[at(j)]) / 2);
+            }
+            return;
+        }
+        std::vector<double> sum(at(count), 0.0);
+        for (int s = 0; s < K; ++s) {
+            measureStage(s, distance);
+            for (int j = 0; j < count; ++j) {
+                sum[at(j)] += distance[at(j)];
+            }
+        }
+        for (int j = 0; j < count; ++j) {
+            keep(j, sum[at(j)] / K);
         }
     });
 }

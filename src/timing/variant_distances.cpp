@@ -39,20 +39,8 @@ VORLAN_WIDEST_VECTORS void addLandmarkDistances3d(const double* px, const double
 // first + S - 1, into `distance`.
 void categoryDistances(const ReferenceRows& references, const ComparedSpecies& compared, int c, int first,
                        int S, std::vector<double>& distance) {
-    const int L = references.landmarkCount;
-    const int D = references.dimensionCount;
-    distance.assign(at(S), 0.0);
-    const double* mean = compared.means.data() + at(c * L * D);
-    for (int l = 0; l < L; ++l) {
-        const double* q = mean + at(l * D);
-        if (D == 3) {
-            addLandmarkDistances3d(references.row(c, l, 0) + first, references.row(c, l, 1) + first,
-                                   references.row(c, l, 2) + first, q[0], q[1], q[2], distance.data(), S);
-        } else {
-            addLandmarkDistances2d(references.row(c, l, 0) + first, references.row(c, l, 1) + first, q[0],
-                                   q[1], distance.data(), S);
-        }
-    }
+    const std::size_t width = at(references.landmarkCount) * at(references.dimensionCount);
+    stageDistances(references, c, compared.means.data() + at(c) * width, first, S, distance);
 }
 
 bool boundsNeverDecrease(const CategoryBounds& categories) {
@@ -102,6 +90,24 @@ VORLAN_WIDEST_VECTORS void countCategories(const CategoryBounds& categories, con
 }
 
 } // namespace
+
+void stageDistances(const ReferenceRows& references, int stage, const double* shape, int first, int count,
+                    std::vector<double>& distance) {
+    const int L = references.landmarkCount;
+    const int D = references.dimensionCount;
+    distance.assign(at(count), 0.0);
+    for (int l = 0; l < L; ++l) {
+        const double* q = shape + at(l * D);
+        if (D == 3) {
+            addLandmarkDistances3d(references.row(stage, l, 0) + first, references.row(stage, l, 1) + first,
+                                   references.row(stage, l, 2) + first, q[0], q[1], q[2], distance.data(),
+                                   count);
+        } else {
+            addLandmarkDistances2d(references.row(stage, l, 0) + first, references.row(stage, l, 1) + first,
+                                   q[0], q[1], distance.data(), count);
+        }
+    }
+}
 
 std::size_t ReferenceRows::rowIndex(int stage, int landmark, int coordinate) const {
     return ((at(stage) * at(landmarkCount) + at(landmark)) * at(dimensionCount) + at(coordinate)) *

@@ -34,6 +34,13 @@ struct ReferenceRows {
 ReferenceRows arrangeReferenceRows(const ConfigurationTable& means, int speciesCount, int stageCount,
                                    int dimensionCount);
 
+// configurationDistance of one configuration (L x D coordinates, z only for three-dimensional data)
+// to the `stage` mean of references first .. first + count - 1: `distance[r - first]`. A distance
+// does not depend on which configuration is subtracted from which, so it is also the distance of
+// each reference's mean to the configuration.
+void stageDistances(const ReferenceRows& references, int stage, const double* shape, int first, int count,
+                    std::vector<double>& distance);
+
 // One compared species' configurations in list order, L x D coordinates each without the z of
 // two-dimensional data, with their ages, and the work arrays of its category means.
 struct ComparedSpecies {

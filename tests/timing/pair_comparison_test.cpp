@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <random>
 #include <sstream>
 
 namespace vorlan {
@@ -43,6 +45,46 @@ TEST(CompareAsIs, AveragesAllStagesOrOnlyTheEndpoints) {
     compareAllPairsAsIs(analysis, same, 2, false);
     EXPECT_EQ(analysis.pair(0, 1).asIsDistance, 0.0);
     EXPECT_EQ(analysis.pair(1, 0).asIsDistance, 0.0);
+}
+
+// Every pair measured at once per reference, on any number of threads, against compareAsIs on
+// each pair alone: the same distance to the bit, in both orders of every pair.
+TEST(CompareAsIs, AllPairsAtOnceEqualEachPairAloneBitForBit) {
+    std::mt19937 random(3);
+    std::uniform_real_distribution<double> coordinate(-50.0, 50.0);
+    for (const int dimensions : {2, 3}) {
+        StageModel stages;
+        stages.stageCount = K;
+        stages.speciesCount = 37;
+        stages.means.resize(stages.speciesCount * K, 5);
+        for (int c = 0; c < stages.means.size(); ++c) {
+            for (Landmark& point : stages.means[c]) {
+                point = {coordinate(random) * 1e-3, coordinate(random),
+                         dimensions == 3 ? coordinate(random) : 0.0};
+            }
+        }
+        for (const bool endpointsOnly : {false, true}) {
+            for (const int threads : {1, 3}) {
+                TimingAnalysis all;
+                preparePairTable(all, stages.speciesCount, K);
+                all.threadCount = threads;
+                compareAllPairsAsIs(all, stages, dimensions, endpointsOnly);
+                TimingAnalysis each;
+                preparePairTable(each, stages.speciesCount, K);
+                for (int i = 0; i < stages.speciesCount; ++i) {
+                    for (int j = 0; j < stages.speciesCount; ++j) {
+                        if (i != j) {
+                            compareAsIs(each, stages, dimensions, i, j, endpointsOnly);
+                        }
+                        const double a = all.pair(i, j).asIsDistance;
+                        const double b = each.pair(i, j).asIsDistance;
+                        ASSERT_EQ(std::memcmp(&a, &b, sizeof a), 0)
+                            << dimensions << "D, endpoints " << endpointsOnly << ", pair " << i << "," << j;
+                    }
+                }
+            }
+        }
+    }
 }
 
 TEST(StepPenalty, IsTheFactorTimesTheMeanStepOverThreeK) {
