@@ -50,13 +50,17 @@ void buildReplicateData(const DataBackup& backup, const std::vector<int>& kept, 
     replicate.dimensionCount = source.dimensionCount;
     replicate.specimensRead = source.specimensRead;
     replicate.configurationCount = static_cast<int>(kept.size());
-    replicate.shapes.resize(replicate.configurationCount, source.landmarkCount);
-    replicate.specimens.resize(kept.size());
     // Room for the most records the interpolation can leave (every real one and 200 pseudo-
-    // specimens per species), so that a replicate's pseudo-specimens never move the tables.
+    // specimens per species), taken before the kept records are written, so that neither they nor
+    // a replicate's pseudo-specimens ever move the tables.
     const int mostRecords = backup.realSpecimenCount() + source.speciesCount() * kFineStageCount;
+    if (replicate.shapes.landmarkCount() != source.landmarkCount) {
+        replicate.shapes.resize(0, source.landmarkCount);
+    }
     replicate.shapes.reserve(mostRecords);
     reserveWithHugePages(replicate.specimens, at(mostRecords));
+    replicate.shapes.resize(replicate.configurationCount, source.landmarkCount);
+    replicate.specimens.resize(kept.size());
     for (std::size_t j = 0; j < kept.size(); ++j) {
         replicate.specimens[j] = source.specimens[at(kept[j])];
         copyConfiguration(source.shapes[kept[j]], replicate.shapes[static_cast<int>(j)], 3);
