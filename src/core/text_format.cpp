@@ -1,5 +1,6 @@
 #include "core/text_format.h"
 
+#include <cctype>
 #include <cstdarg>
 #include <cstdio>
 #include <vector>
@@ -67,6 +68,18 @@ std::string csvField(std::string_view text) {
         field += c;
     }
     return field + '"';
+}
+
+std::string lowerCase(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return lower;
+}
+
+bool beginsWithIgnoringCase(std::string_view text, std::string_view lowerWord) {
+    return text.size() >= lowerWord.size() && lowerCase(text.substr(0, lowerWord.size())) == lowerWord;
 }
 
 } // namespace vorlan

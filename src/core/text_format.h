@@ -15,4 +15,11 @@ namespace vorlan {
 // doubled, when it holds a comma, a quote or a line end; otherwise exactly as it is.
 std::string csvField(std::string_view text);
 
+// `text` with its letters in lower case, as the "C" locale has them: keywords, commands and file
+// extensions are matched in any case.
+std::string lowerCase(std::string_view text);
+
+// Whether `text` begins with `lowerWord` (written in lower case), in any case.
+bool beginsWithIgnoringCase(std::string_view text, std::string_view lowerWord);
+
 } // namespace vorlan

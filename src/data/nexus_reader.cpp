@@ -10,14 +10,6 @@ namespace vorlan {
 
 namespace {
 
-std::string lowerCaseWord(std::string_view word) {
-    std::string lower(word);
-    for (char& c : lower) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    return lower;
-}
-
 bool isNexusSpace(char c) {
     return std::isspace(static_cast<unsigned char>(c)) != 0;
 }
@@ -175,7 +167,7 @@ void readTreeCommand(NexusScanner& scanner, TreesBlock& block) {
 
 void readTreesBlock(NexusScanner& scanner, TreesBlock& block) {
     while (!scanner.atEnd()) {
-        const std::string command = lowerCaseWord(scanner.next().text);
+        const std::string command = lowerCase(scanner.next().text);
         if (command == "end" || command == "endblock") {
             scanner.skipCommand();
             return;
@@ -192,7 +184,7 @@ void readTreesBlock(NexusScanner& scanner, TreesBlock& block) {
 
 void skipBlock(NexusScanner& scanner) {
     while (!scanner.atEnd()) {
-        const std::string command = lowerCaseWord(scanner.next().text);
+        const std::string command = lowerCase(scanner.next().text);
         if (command == "end" || command == "endblock") {
             scanner.skipCommand();
             return;
@@ -208,10 +200,10 @@ TreesBlock findTrees(std::string_view text) {
     scanner.next(); // #NEXUS
     TreesBlock block;
     while (!scanner.atEnd() && block.treeCount == 0) {
-        if (lowerCaseWord(scanner.next().text) != "begin") {
+        if (lowerCase(scanner.next().text) != "begin") {
             continue;
         }
-        const std::string name = lowerCaseWord(scanner.next().text);
+        const std::string name = lowerCase(scanner.next().text);
         scanner.skipCommand();
         if (name == "trees") {
             readTreesBlock(scanner, block);
@@ -241,7 +233,7 @@ bool isNexusText(std::string_view text) {
     while (at < text.size() && isNexusSpace(text[at])) {
         ++at;
     }
-    return lowerCaseWord(text.substr(at, 6)) == "#nexus";
+    return lowerCase(text.substr(at, 6)) == "#nexus";
 }
 
 NewickTree readNexusTree(std::string_view text, const std::string& sourceName, std::ostream& notes) {

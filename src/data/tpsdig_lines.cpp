@@ -4,7 +4,6 @@
 #include "core/text_format.h"
 #include "data/number_text.h"
 
-#include <cctype>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -13,26 +12,14 @@ namespace vorlan {
 
 namespace {
 
-bool beginsWithWord(std::string_view line, std::string_view word) {
-    if (line.size() < word.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < word.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(line[i])) != word[i]) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // A coordinate line of a curve: a number, or "nan" as digitising programs write a point they lost.
 bool looksLikePoint(std::string_view line) {
     if (line.empty()) {
         return false;
     }
     const char c = line[0];
-    return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || beginsWithWord(line, "nan") ||
-           beginsWithWord(line, "inf");
+    return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' ||
+           beginsWithIgnoringCase(line, "nan") || beginsWithIgnoringCase(line, "inf");
 }
 
 int countAfterEquals(std::string_view line) {
@@ -46,7 +33,7 @@ struct BlockWords {
 };
 
 BlockWords blockWordsOf(std::string_view keyLine) {
-    if (beginsWithWord(keyLine, "outlines=")) {
+    if (beginsWithIgnoringCase(keyLine, "outlines=")) {
         return {"OUTLINES", "outline"};
     }
     return {"CURVES", "curve"};
@@ -107,17 +94,17 @@ class PointBlockReader {
 } // namespace
 
 TpsDigKey tpsDigKeyOf(std::string_view line) {
-    if (beginsWithWord(line, "image=") || beginsWithWord(line, "comment=") ||
-        beginsWithWord(line, "variables=")) {
+    if (beginsWithIgnoringCase(line, "image=") || beginsWithIgnoringCase(line, "comment=") ||
+        beginsWithIgnoringCase(line, "variables=")) {
         return TpsDigKey::Note;
     }
-    if (beginsWithWord(line, "scale=")) {
+    if (beginsWithIgnoringCase(line, "scale=")) {
         return TpsDigKey::Scale;
     }
-    if (beginsWithWord(line, "curves=") || beginsWithWord(line, "outlines=")) {
+    if (beginsWithIgnoringCase(line, "curves=") || beginsWithIgnoringCase(line, "outlines=")) {
         return TpsDigKey::Blocks;
     }
-    if (beginsWithWord(line, "points=")) {
+    if (beginsWithIgnoringCase(line, "points=")) {
         return TpsDigKey::Points;
     }
     return TpsDigKey::None;

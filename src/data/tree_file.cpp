@@ -19,19 +19,6 @@ namespace {
 
 enum class TreeFormat { Tread, Newick, Nexus };
 
-bool beginsWithTread(std::string_view text) {
-    constexpr std::string_view kTread = "tread";
-    if (text.size() < kTread.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < kTread.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(text[i])) != kTread[i]) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // A tread command: "tread" at the start of a line (after blanks), outside comments in square
 // brackets and outside quoted labels, where Newick files may hold the word.
 bool hasTreadCommand(std::string_view text) {
@@ -48,7 +35,7 @@ bool hasTreadCommand(std::string_view text) {
         } else if (c == '\n') {
             lineStart = true;
         } else if (lineStart && !isBlank(c)) {
-            if (beginsWithTread(text.substr(at))) {
+            if (beginsWithIgnoringCase(text.substr(at), "tread")) {
                 return true;
             }
             lineStart = false;
@@ -84,10 +71,7 @@ std::vector<TreeLabel> labelsOf(const NewickTree& tree) {
 // The leaf names after the line holding "tread", as the tread reader takes them: words between
 // blanks and parentheses, up to the ";".
 std::vector<TreeLabel> treadLabelsOf(const std::string& text) {
-    std::string lower = text;
-    for (char& c : lower) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
+    const std::string lower = lowerCase(text);
     std::vector<TreeLabel> labels;
     const std::size_t tread = lower.find("tread");
     const std::size_t lineEnd = tread == std::string::npos ? tread : text.find('\n', tread);

@@ -27,9 +27,7 @@ void findTreeText(std::istream& in, const std::string& sourceName) {
     LineReader reader(in, sourceName, kDataLineCapacity);
     std::string line;
     while (reader.readDataLine(line)) {
-        std::transform(line.begin(), line.end(), line.begin(),
-                       [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); });
-        if (line.find("tread") != std::string::npos) {
+        if (lowerCase(line).find("tread") != std::string::npos) {
             return;
         }
     }

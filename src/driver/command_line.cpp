@@ -5,8 +5,6 @@
 #include "data/line_reader.h"
 #include "data/number_text.h"
 
-#include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <climits>
 #include <cstddef>
@@ -53,12 +51,6 @@ class ArgumentList {
     throw RunError(message);
 }
 
-std::string lowerCasePath(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); });
-    return text;
-}
-
 std::optional<DataFormat> formatNamedIn(const std::string& path) {
     if (path.find(".txt") != std::string::npos) {
         return DataFormat::Text;
@@ -73,7 +65,7 @@ std::optional<DataFormat> formatNamedIn(const std::string& path) {
 // format; then in any case, as tpsDig and Windows tools write ".TPS" and ".TXT".
 std::optional<DataFormat> dataFormatOfPath(const std::string& path) {
     const std::optional<DataFormat> exact = formatNamedIn(path);
-    return exact ? exact : formatNamedIn(lowerCasePath(path));
+    return exact ? exact : formatNamedIn(lowerCase(path));
 }
 
 void readDataFileOption(ArgumentList& arguments, const FileOpens& inputFileOpens, RunSettings& settings) {

@@ -20,5 +20,15 @@ TEST(TextFormat, PrintsTextsOfAnyLength) {
         std::ostringstream out;
         vorlan::printText(out, "%s|%f", name.c_str(), 1.5);
         EXPECT_EQ(out.str(), name + "|1.500000");
+        EXPECT_EQ(vorlan::formatText("%s|%f", name.c_str(), 1.5), name + "|1.500000");
     }
+}
+
+// Keywords, commands and extensions match in any case; bytes beyond ASCII are left as they are.
+TEST(TextFormat, MatchesWordsInAnyCase) {
+    EXPECT_EQ(vorlan::lowerCase("TREAD Bufo_\xC3\x91.TPS"), "tread bufo_\xC3\x91.tps");
+    EXPECT_TRUE(vorlan::beginsWithIgnoringCase("IMAGE=a.jpg", "image="));
+    EXPECT_TRUE(vorlan::beginsWithIgnoringCase("Tread (0 1);", "tread"));
+    EXPECT_FALSE(vorlan::beginsWithIgnoringCase("trea", "tread"));
+    EXPECT_FALSE(vorlan::beginsWithIgnoringCase(" tread", "tread"));
 }
