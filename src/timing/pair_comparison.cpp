@@ -25,26 +25,6 @@ bool pairIsFinite(const TimingAnalysis& analysis, int reference, int compared) {
 
 } // namespace
 
-void compareAsIs(TimingAnalysis& analysis, const StageModel& stages, int dimensionCount, int reference,
-                 int compared, bool endpointsOnly) {
-    const int K = stages.stageCount;
-    auto distanceAt = [&](int stage) {
-        return configurationDistance(stages.mean(reference, stage), stages.mean(compared, stage),
-                                     dimensionCount);
-    };
-    double distance = 0.0;
-    if (endpointsOnly) {
-        distance = (distanceAt(0) + distanceAt(K - 1)) / 2;
-    } else {
-        double sum = 0.0;
-        for (int s = 0; s < K; ++s) {
-            sum += distanceAt(s);
-        }
-        distance = sum / K;
-    }
-    analysis.pair(reference, compared).asIsDistance = distance;
-}
-
 void compareAllPairsAsIs(TimingAnalysis& analysis, const StageModel& stages, int dimensionCount,
                          bool endpointsOnly) {
     const int S = stages.speciesCount;
@@ -53,7 +33,8 @@ void compareAllPairsAsIs(TimingAnalysis& analysis, const StageModel& stages, int
     // The distance between two configurations is the same to the bit in both orders (each
     // difference only changes sign), so each unordered pair is measured once: reference i writes
     // records [i][j] and [j][i] for j > i only, measuring all of them at once, stage by stage over
-    // rows of the stage means laid out for that, with compareAsIs's sums in compareAsIs's order.
+    // rows of the stage means laid out for that, with the sums of a pair measured alone, in
+    // the same order.
     const ReferenceRows rows = arrangeReferenceRows(stages.means, S, K, dimensionCount);
     runTasksInParallel(S, analysis.threadCount, [&](int i) {
         const int count = S - i - 1;

@@ -10,13 +10,9 @@
 
 namespace vorlan {
 
-// asIsDistance of record [reference][compared]: the mean distance between their stage means,
-// or with `endpointsOnly` the mean of the distances at the first and the last stage.
-void compareAsIs(TimingAnalysis& analysis, const StageModel& stages, int dimensionCount, int reference,
-                 int compared, bool endpointsOnly);
-
-// compareAsIs for every ordered pair of distinct species, the references spread over
-// analysis.threadCount threads.
+// The asIsDistance of every record [reference][compared] of distinct species: the mean distance
+// between their stage means, or with `endpointsOnly` the mean of the distances at the first and the
+// last stage. The references are spread over analysis.threadCount threads.
 void compareAllPairsAsIs(TimingAnalysis& analysis, const StageModel& stages, int dimensionCount,
                          bool endpointsOnly);
 

@@ -1,6 +1,7 @@
 #include "timing/pair_comparison.h"
 
 #include "data/settings.h"
+#include "stages/configuration_distance.h"
 
 #include <gtest/gtest.h>
 
@@ -47,8 +48,25 @@ TEST(CompareAsIs, AveragesAllStagesOrOnlyTheEndpoints) {
     EXPECT_EQ(analysis.pair(1, 0).asIsDistance, 0.0);
 }
 
-// Every pair measured at once per reference, on any number of threads, against compareAsIs on
-// each pair alone: the same distance to the bit, in both orders of every pair.
+// The as-is distance of one pair as it is defined: configuration distances stage by stage, summed in
+// stage order, then averaged.
+double plainAsIsDistance(const StageModel& stages, int dimensions, int reference, int compared,
+                         bool endpointsOnly) {
+    const auto distanceAt = [&](int stage) {
+        return configurationDistance(stages.mean(reference, stage), stages.mean(compared, stage), dimensions);
+    };
+    if (endpointsOnly) {
+        return (distanceAt(0) + distanceAt(K - 1)) / 2;
+    }
+    double sum = 0.0;
+    for (int s = 0; s < K; ++s) {
+        sum += distanceAt(s);
+    }
+    return sum / K;
+}
+
+// Every pair measured at once per reference, on any number of threads, against each pair measured
+// alone: the same distance to the bit, in both orders of every pair.
 TEST(CompareAsIs, AllPairsAtOnceEqualEachPairAloneBitForBit) {
     std::mt19937 random(3);
     std::uniform_real_distribution<double> coordinate(-50.0, 50.0);
@@ -69,15 +87,11 @@ TEST(CompareAsIs, AllPairsAtOnceEqualEachPairAloneBitForBit) {
                 preparePairTable(all, stages.speciesCount, K);
                 all.threadCount = threads;
                 compareAllPairsAsIs(all, stages, dimensions, endpointsOnly);
-                TimingAnalysis each;
-                preparePairTable(each, stages.speciesCount, K);
                 for (int i = 0; i < stages.speciesCount; ++i) {
                     for (int j = 0; j < stages.speciesCount; ++j) {
-                        if (i != j) {
-                            compareAsIs(each, stages, dimensions, i, j, endpointsOnly);
-                        }
                         const double a = all.pair(i, j).asIsDistance;
-                        const double b = each.pair(i, j).asIsDistance;
+                        const double b =
+                            i == j ? 0.0 : plainAsIsDistance(stages, dimensions, i, j, endpointsOnly);
                         ASSERT_EQ(std::memcmp(&a, &b, sizeof a), 0)
                             << dimensions << "D, endpoints " << endpointsOnly << ", pair " << i << "," << j;
                     }
