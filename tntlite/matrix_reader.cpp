@@ -134,6 +134,12 @@ void readLandmarkRows(Cursor& cursor, int characterCount, Matrix& matrix) {
         matrix.taxonNames.push_back(name);
         rows.push_back(std::move(row));
     }
+    // The characters are made from the rows, which each hold all of them: a matrix without rows
+    // holds none, whatever count it declares (its count of taxa then refuses it), so a count that
+    // the file does not hold never sizes a table.
+    if (rows.empty()) {
+        return;
+    }
     matrix.landmarkCharacters.resize(at(characterCount));
     const int d = matrix.dimension;
     for (int c = 0; c < characterCount && !rows.empty(); ++c) {

@@ -48,6 +48,13 @@ TEST(ScriptReaders, NulBytesArePartOfATokenNotTheEndOfOne) {
     EXPECT_EQ(commandError("var: a\0 b ;"s), "<read>");
 }
 
+TEST(ScriptReaders, ACharacterCountWithoutRowsTakesNoMemory) {
+    // 200 million landmark characters declared and no taxon row: the characters were sized from
+    // the count alone: gigabytes for a file of a few bytes.
+    EXPECT_EQ(matrixError("200020297 4\n&[landmark 3d]\n;"s, false),
+              "m.tnt, line 3: xread: the matrix declares 4 taxa and holds 0");
+}
+
 TEST(ScriptReaders, LimitsBoundLoopPassesAndArrayEntriesWhenSet) {
     struct Case {
         const char* text;
