@@ -18,55 +18,16 @@ bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-std::size_t countDigits(std::string_view text, std::size_t from) {
-    std::size_t end = from;
-    while (end < text.size() && isDigit(text[end])) {
-        ++end;
-    }
-    return end - from;
+// from_chars reads the form [-]digits[.digits][(e|E)[+-]digits] that the files write, but also
+// "inf" and "nan", and no leading "+". A number here opens with a digit or a point after its sign.
+bool opensNumber(std::string_view text) {
+    const std::size_t at = !text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0;
+    return at < text.size() && (isDigit(text[at]) || text[at] == '.');
 }
 
-// Length of the longest prefix of the form [+-]digits[.digits][(e|E)[+-]digits], with at
-// least one digit in the mantissa; 0 when there is none.
-std::size_t decimalLength(std::string_view text) {
-    std::size_t at = 0;
-    if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
-        ++at;
-    }
-    const std::size_t integerDigits = countDigits(text, at);
-    at += integerDigits;
-    std::size_t fractionDigits = 0;
-    if (at < text.size() && text[at] == '.') {
-        fractionDigits = countDigits(text, at + 1);
-        if (integerDigits > 0 || fractionDigits > 0) {
-            at += 1 + fractionDigits;
-        }
-    }
-    if (integerDigits == 0 && fractionDigits == 0) {
-        return 0;
-    }
-    if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
-        std::size_t exponent = at + 1;
-        if (exponent < text.size() && (text[exponent] == '+' || text[exponent] == '-')) {
-            ++exponent;
-        }
-        const std::size_t exponentDigits = countDigits(text, exponent);
-        if (exponentDigits > 0) {
-            at = exponent + exponentDigits;
-        }
-    }
-    return at;
-}
-
-// from_chars rounds as strtod does but neither takes a leading "+" nor gives strtod's values
-// beyond the range of a double (infinity, or a denormal or zero): those go to strtod.
-double decimalValue(std::string_view number) {
-    const std::string_view digits = number[0] == '+' ? number.substr(1) : number;
-    double value = 0.0;
-    const auto [end, problem] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (problem == std::errc() && end == digits.data() + digits.size()) {
-        return value;
-    }
+// Beyond the range of a double from_chars gives no value where strtod gives infinity, or a
+// denormal or zero: those numbers go to strtod.
+double valueBeyondRange(std::string_view number) {
     return std::strtod(std::string(number).c_str(), nullptr);
 }
 
@@ -98,10 +59,18 @@ int readEachNumber(std::string_view text, double* values, int most, ReadOne read
 } // namespace
 
 std::size_t readDecimal(std::string_view text, double& value) {
-    const std::size_t length = decimalLength(text);
-    if (length > 0) {
-        value = decimalValue(text.substr(0, length));
+    if (!opensNumber(text)) {
+        return 0;
     }
+    const char* const first = text.data();
+    const char* const digits = first[0] == '+' ? first + 1 : first;
+    double read = 0.0;
+    const auto [end, problem] = std::from_chars(digits, first + text.size(), read);
+    if (problem == std::errc::invalid_argument) {
+        return 0; // a sign or point without digits
+    }
+    const auto length = static_cast<std::size_t>(end - first);
+    value = problem == std::errc() ? read : valueBeyondRange(text.substr(0, length));
     return length;
 }
 
