@@ -307,6 +307,8 @@ TEST(TpsReader, ReadsRecordsAsTpsDigWritesThem) {
         {"image named like an identifier", "IMAGE=fluid.jpg\n", "image=Fluid.JPG\n"},
         {"keys in any case, after blanks", "  Image=a.jpg\n\tcomment=age=2 id=x\nVariables=age,id\n",
          "SCALE=0.5\nscale=0.1\n"},
+        {"keys in mixed case after coordinates", "cUrVeS=1\npoints=1\n1 2\ncoMMent=x\nVARIABLES=age\n",
+         "Outlines=1\npOINTS=1\n3 4\nimAGE=a\nsCaLe=2\n"},
         {"curves", "CURVES=2\nPOINTS=3\n1 2\n-3 4\nnan nan\npoints=1\n5 6\nIMAGE=a.jpg\n", "SCALE=0.01\n"},
         {"outlines", "OUTLINES=1\nPOINTS=2\n1 2\n3 4\n", ""},
         {"curve without points", "CURVES=1\nPOINTS=0\n", ""},
