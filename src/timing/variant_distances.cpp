@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 namespace vorlan {
 
@@ -89,6 +91,116 @@ VORLAN_WIDEST_VECTORS void countCategories(const CategoryBounds& categories, con
     }
 }
 
+// The configurations of every used category in list order: category c's are members[c * n ..
+// c * n + memberCount[c]), n the number of configurations.
+void groupMembers(const CategoryBounds& categories, ComparedSpecies& compared) {
+    const std::size_t count = compared.ages.size();
+    for (int c = categories.first; c <= categories.last; ++c) {
+        compared.memberCount[at(c)] = 0;
+    }
+    compared.members.resize(compared.memberCount.size() * count);
+    int* members = compared.members.data();
+    int* memberCount = compared.memberCount.data();
+    const int* category = compared.category.data();
+    for (std::size_t m = 0; m < count; ++m) {
+        const int c = category[m];
+        if (c >= 0) {
+            members[at(c) * count + at(memberCount[c]++)] = static_cast<int>(m);
+        }
+    }
+}
+
+// Eight doubles added lane by lane; the widest vectors at hand carry them.
+using EightLanes = double __attribute__((vector_size(64)));
+
+// Sums kChunks x 8 coordinates from `first` over the members, each from 0 in the members' order;
+// the sums stay in vector registers while the members are read.
+template <int kChunks>
+[[gnu::always_inline]] inline void sumCoordinates(const double* coordinates, const int* members, int count,
+                                                  std::size_t width, std::size_t first, double* sum) {
+    EightLanes lane[kChunks] = {};
+    for (int k = 0; k < count; ++k) {
+        const double* shape = coordinates + at(members[k]) * width + first;
+        for (int c = 0; c < kChunks; ++c) {
+            EightLanes values;
+            std::memcpy(&values, shape + 8 * c, sizeof values);
+            lane[c] += values;
+        }
+    }
+    std::memcpy(sum + first, lane, sizeof lane);
+}
+
+// The sum of the members' configurations, coordinate by coordinate, each sum from 0 in the order of
+// the members.
+VORLAN_WIDEST_VECTORS void sumMembers(const double* coordinates, const int* members, int count,
+                                      std::size_t width, double* sum) {
+    std::size_t i = 0;
+    for (; i + 64 <= width; i += 64) {
+        sumCoordinates<8>(coordinates, members, count, width, i, sum);
+    }
+    switch ((width - i) / 8) {
+    case 7:
+        sumCoordinates<7>(coordinates, members, count, width, i, sum);
+        break;
+    case 6:
+        sumCoordinates<6>(coordinates, members, count, width, i, sum);
+        break;
+    case 5:
+        sumCoordinates<5>(coordinates, members, count, width, i, sum);
+        break;
+    case 4:
+        sumCoordinates<4>(coordinates, members, count, width, i, sum);
+        break;
+    case 3:
+        sumCoordinates<3>(coordinates, members, count, width, i, sum);
+        break;
+    case 2:
+        sumCoordinates<2>(coordinates, members, count, width, i, sum);
+        break;
+    case 1:
+        sumCoordinates<1>(coordinates, members, count, width, i, sum);
+        break;
+    default:
+        break;
+    }
+    for (i += (width - i) / 8 * 8; i < width; ++i) {
+        double total = 0.0;
+        for (int k = 0; k < count; ++k) {
+            total += coordinates[at(members[k]) * width + i];
+        }
+        sum[i] = total;
+    }
+}
+
+VORLAN_WIDEST_VECTORS void divideSums(double* sum, std::size_t width, int count) {
+    for (std::size_t i = 0; i < width; ++i) {
+        sum[i] /= count;
+    }
+}
+
+// Adds one category's distances to the sums of the references whose stage mean is not missing. A
+// missing one gets +0 instead, which leaves its sum as it is (sums start at +0 and distances are
+// never -0): choosing the bits rather than the sum lets the loop run in vectors.
+VORLAN_WIDEST_VECTORS void addHeldDistances(const double* __restrict distance,
+                                            const unsigned char* __restrict missing, double* __restrict sum,
+                                            int* __restrict taken, int S) {
+    for (int r = 0; r < S; ++r) {
+        std::uint64_t bits = 0;
+        std::memcpy(&bits, distance + r, sizeof bits);
+        bits = missing[r] == 0 ? bits : 0;
+        double held = 0.0;
+        std::memcpy(&held, &bits, sizeof held);
+        sum[r] += held;
+        taken[r] += missing[r] == 0 ? 1 : 0;
+    }
+}
+
+void divideByTaken(double* sum, const int* taken, int S) {
+    for (int r = 0; r < S; ++r) {
+        sum[r] = taken[r] == 0 ? kInvalidVariant : sum[r] / taken[r];
+    }
+}
+
 } // namespace
 
 void stageDistances(const ReferenceRows& references, int stage, const double* shape, int first, int count,
@@ -166,7 +278,7 @@ void loadComparedSpecies(const Species& species, const Dataset& data, int stageC
     }
 }
 
-VORLAN_WIDEST_VECTORS bool computeComparedMeans(const CategoryBounds& categories, ComparedSpecies& compared) {
+bool computeComparedMeans(const CategoryBounds& categories, ComparedSpecies& compared) {
     const std::size_t width = at(compared.landmarkCount) * at(compared.dimensionCount);
     // The category of every configuration, as assignCategories gives it.
     if (boundsNeverDecrease(categories)) {
@@ -176,32 +288,18 @@ VORLAN_WIDEST_VECTORS bool computeComparedMeans(const CategoryBounds& categories
             compared.category[m] = scanCategories(categories, compared.ages[m]);
         }
     }
-    // Sums in list order, then one division per coordinate, as computeCategoryMeans does.
+    groupMembers(categories, compared);
     for (int c = categories.first; c <= categories.last; ++c) {
-        compared.memberCount[at(c)] = 0;
-        std::fill_n(compared.means.begin() + static_cast<std::ptrdiff_t>(at(c) * width), width, 0.0);
-    }
-    for (std::size_t m = 0; m < compared.ages.size(); ++m) {
-        const int c = compared.category[m];
-        if (c < 0) {
-            continue;
-        }
-        double* sum = compared.means.data() + at(c) * width;
-        const double* shape = compared.coordinates.data() + m * width;
-        for (std::size_t i = 0; i < width; ++i) {
-            sum[i] += shape[i];
-        }
-        ++compared.memberCount[at(c)];
-    }
-    for (int c = categories.first; c <= categories.last; ++c) {
-        const int count = compared.memberCount[at(c)];
-        if (count == 0) {
+        if (compared.memberCount[at(c)] == 0) {
             return false;
         }
-        double* mean = compared.means.data() + at(c) * width;
-        for (std::size_t i = 0; i < width; ++i) {
-            mean[i] /= count;
-        }
+    }
+    // Sums in list order, then one division per coordinate, as computeCategoryMeans does.
+    for (int c = categories.first; c <= categories.last; ++c) {
+        const int count = compared.memberCount[at(c)];
+        sumMembers(compared.coordinates.data(), compared.members.data() + at(c) * compared.ages.size(), count,
+                   width, compared.means.data() + at(c) * width);
+        divideSums(compared.means.data() + at(c) * width, width, count);
     }
     return true;
 }
@@ -234,18 +332,11 @@ void distancesToReferences(const CategoryBounds& categories, const ReferenceRows
             continue;
         }
         categoryDistances(references, compared, c, first, S, compared.distance);
-        const unsigned char* missing =
-            references.missing.data() + at(c) * at(references.speciesCount) + at(first);
-        for (int r = 0; r < S; ++r) {
-            if (missing[r] == 0) {
-                sum[at(r)] += compared.distance[at(r)];
-                ++taken[at(r)];
-            }
-        }
+        addHeldDistances(compared.distance.data(),
+                         references.missing.data() + at(c) * at(references.speciesCount) + at(first),
+                         sum.data(), taken.data(), S);
     }
-    for (int r = 0; r < S; ++r) {
-        sum[at(r)] = taken[at(r)] == 0 ? kInvalidVariant : sum[at(r)] / taken[at(r)];
-    }
+    divideByTaken(sum.data(), taken.data(), S);
 }
 
 } // namespace vorlan

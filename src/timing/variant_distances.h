@@ -51,6 +51,7 @@ struct ComparedSpecies {
     std::vector<int> category;       // [m], under the change being tried
     std::vector<double> means;       // [(c * L + l) * D + d], K category means
     std::vector<int> memberCount;    // [c]
+    std::vector<int> members;        // [c * configurations + i], category c's configurations in list order
     std::vector<double> distance;    // [r], the distance of one category to every reference
     std::vector<int> compared;       // [r], the categories compared with each reference
 };
