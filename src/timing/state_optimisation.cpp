@@ -4,9 +4,11 @@
 #include "core/table_index.h"
 #include "core/widest_vectors.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace vorlan {
@@ -19,8 +21,10 @@ constexpr double kChildMinimumStart = 9999999999.0;
 constexpr double kTreeLengthStart = 99999999999.0;
 constexpr double kRootMinimumStart = 999999999.0;
 constexpr double kBranchMinimumStart = 99999999.0;
-// Below this many states a node's work is too small to share between threads.
+// Below this many states the nodes' work is too small to share between threads.
 constexpr int kStatesPerThread = 256;
+// How many of an internal child's cheapest states a row visits before it reads the whole row.
+constexpr int kCheapestStates = 256;
 
 // Counts, on the branch above `node`, the kind of change from `parentState` to `lowerState`.
 void countKindFromParent(TimingAnalysis& analysis, int node, int lowerState, int parentState) {
@@ -55,15 +59,18 @@ VORLAN_WIDEST_VECTORS double smallestSum(const double* upper, const double* lowe
     return best;
 }
 
-// The smallest cost in every row of chosen costs (costs that are not numbers left out, as
-// smallestSum leaves them out).
-std::vector<double> rowMinima(const TimingAnalysis& analysis) {
+// The smallest cost in every row of chosen costs, and (`offDiagonal`) in every row without its own
+// state; costs that are not numbers are left out, as smallestSum leaves them out.
+std::vector<double> rowMinima(const TimingAnalysis& analysis, bool offDiagonal) {
     const int S = analysis.speciesCount;
+    constexpr double kNone = std::numeric_limits<double>::infinity();
     std::vector<double> minima(at(S));
     const std::vector<double> zeros(at(S), 0.0);
     for (int j = 0; j < S; ++j) {
-        minima[at(j)] =
-            smallestSum(analysis.chosenCostRow(j), zeros.data(), S, std::numeric_limits<double>::infinity());
+        const double* row = analysis.chosenCostRow(j);
+        minima[at(j)] = offDiagonal ? smallestSum(row + j + 1, zeros.data(), S - j - 1,
+                                                  smallestSum(row, zeros.data(), j, kNone))
+                                    : smallestSum(row, zeros.data(), S, kNone);
     }
     return minima;
 }
@@ -78,6 +85,93 @@ double smallestSumOverTerminal(const double* row, const double* terminalCost, in
         return smallestSum(row, terminalCost, S, kChildMinimumStart);
     }
     return own < kChildMinimumStart ? own : kChildMinimumStart;
+}
+
+// The cheapest states of an internal child, cheapest first, with their costs; `ordered` is false
+// when some cost is not a number and the states have no order.
+struct CheapestStates {
+    std::vector<std::pair<double, int>> costAndState;
+    bool ordered = false;
+};
+
+void findCheapestStates(const double* childCost, int S, CheapestStates& cheapest) {
+    auto& list = cheapest.costAndState;
+    list.resize(at(S));
+    cheapest.ordered = true;
+    for (int k = 0; k < S; ++k) {
+        cheapest.ordered = cheapest.ordered && !std::isnan(childCost[k]);
+        list[at(k)] = {childCost[k], k};
+    }
+    if (!cheapest.ordered) {
+        return;
+    }
+    const auto kept = list.begin() + std::min(S, kCheapestStates);
+    std::nth_element(list.begin(), kept - 1, list.end());
+    std::sort(list.begin(), kept);
+    list.resize(static_cast<std::size_t>(kept - list.begin()));
+}
+
+// smallestSum of row j against the costs of an internal child, visiting the child's cheapest
+// states first. Any other state k has cost(j, k) >= rowBound (the least cost of the row off its own
+// state, which is read first) and a child cost no lower than the one just reached, so once rowBound plus
+// that child cost reaches the best sum, no later sum can be smaller (rounding keeps the order).
+// The smallest of a set of sums does not depend on the order of the comparisons, so the answer is
+// smallestSum's; a row the cheapest states do not settle is read whole.
+double smallestSumOverInternal(const double* row, const double* childCost, int S, int j, double rowBound,
+                               const CheapestStates& cheapest) {
+    if (!cheapest.ordered) {
+        return smallestSum(row, childCost, S, kChildMinimumStart);
+    }
+    const double own = row[j] + childCost[j];
+    double best = own < kChildMinimumStart ? own : kChildMinimumStart;
+    for (const auto& [cost, k] : cheapest.costAndState) {
+        if (rowBound + cost >= best) {
+            return best;
+        }
+        const double sum = row[k] + cost;
+        best = sum < best ? sum : best;
+    }
+    return static_cast<int>(cheapest.costAndState.size()) == S
+               ? best
+               : smallestSum(row, childCost, S, kChildMinimumStart);
+}
+
+// The internal nodes by height (the longest path down to a terminal), lowest first: a node's
+// costs depend only on lower nodes, so the nodes of one height can be summed side by side.
+std::vector<std::vector<int>> internalNodesByHeight(const Tree& tree) {
+    std::vector<int> height(at(tree.nodeCount), 0);
+    std::vector<std::vector<int>> levels;
+    for (const int v : tree.nodeOrder) {
+        const auto [first, second] = tree.children(v);
+        const int h = 1 + std::max(height[at(first)], height[at(second)]);
+        height[at(v)] = h;
+        if (static_cast<int>(levels.size()) < h) {
+            levels.resize(at(h));
+        }
+        levels[at(h - 1)].push_back(v);
+    }
+    return levels;
+}
+
+// Fills the state costs of internal node v from its children's, child by child.
+void sumChildCosts(TimingAnalysis& analysis, const Tree& tree, int v, const std::vector<double>& minima,
+                   const std::vector<double>& offDiagonalMinima, CheapestStates& cheapest) {
+    const int S = analysis.speciesCount;
+    for (const int u : tree.children(v)) {
+        const double* lowerCost = &analysis.stateCostAt(u, 0);
+        if (tree.isTerminal(u)) {
+            for (int j = 0; j < S; ++j) {
+                analysis.stateCostAt(v, j) +=
+                    smallestSumOverTerminal(analysis.chosenCostRow(j), lowerCost, S, u, minima[at(j)]);
+            }
+            continue;
+        }
+        findCheapestStates(lowerCost, S, cheapest);
+        for (int j = 0; j < S; ++j) {
+            analysis.stateCostAt(v, j) += smallestSumOverInternal(analysis.chosenCostRow(j), lowerCost, S, j,
+                                                                  offDiagonalMinima[at(j)], cheapest);
+        }
+    }
 }
 
 void markRootStates(TimingAnalysis& analysis, int root) {
@@ -148,23 +242,13 @@ double optimiseStates(TimingAnalysis& analysis, const Tree& tree) {
             analysis.stateCostAt(i, s) = s == i ? 0.0 : kImpossibleTerminalState;
         }
     }
-    // The states of a node are independent of each other: each task sums its own state's cost.
+    const std::vector<double> minima = rowMinima(analysis, false);
+    const std::vector<double> offDiagonalMinima = rowMinima(analysis, true);
     const int threads = S >= kStatesPerThread ? analysis.threadCount : 1;
-    const std::vector<double> minima = rowMinima(analysis);
-    for (const int v : tree.nodeOrder) {
-        if (tree.isTerminal(v)) {
-            continue;
-        }
-        runTasksInParallel(threads, threads, [&](int part) {
-            for (int j = part * S / threads; j < (part + 1) * S / threads; ++j) {
-                for (const int u : tree.children(v)) {
-                    const double* row = analysis.chosenCostRow(j);
-                    const double* lowerCost = &analysis.stateCostAt(u, 0);
-                    analysis.stateCostAt(v, j) +=
-                        tree.isTerminal(u) ? smallestSumOverTerminal(row, lowerCost, S, u, minima[at(j)])
-                                           : smallestSum(row, lowerCost, S, kChildMinimumStart);
-                }
-            }
+    std::vector<CheapestStates> cheapest(at(threads));
+    for (const std::vector<int>& level : internalNodesByHeight(tree)) {
+        runTasksOnWorkers(static_cast<int>(level.size()), threads, [&](int task, int worker) {
+            sumChildCosts(analysis, tree, level[at(task)], minima, offDiagonalMinima, cheapest[at(worker)]);
         });
     }
     double length = kTreeLengthStart;

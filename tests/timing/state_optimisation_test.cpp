@@ -6,8 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace vorlan {
@@ -169,6 +173,67 @@ TEST(StateOptimisation, StateCostsEqualTheSumsOverEveryState) {
             prepareTreeTables(analysis, tree.nodeCount);
             (void)optimiseStates(analysis, tree);
             EXPECT_EQ(analysis.stateCost, plainStateCosts(analysis, tree)) << "scale " << scale;
+        }
+    }
+}
+
+// Terminals lo .. hi-1, split a third from the left, so that the heights of sibling clades differ.
+std::string unevenTree(int lo, int hi) {
+    if (hi - lo == 1) {
+        return std::to_string(lo);
+    }
+    const int middle = lo + std::max(1, (hi - lo) / 3);
+    return "(" + unevenTree(lo, middle) + "," + unevenTree(middle, hi) + ")";
+}
+
+// More states than a row visits cheapest first before it reads the whole row; costs that settle a
+// row after a few states (species along a line), after many or never (random costs), with ties,
+// costs that are not numbers and infinities; on one thread and on several, with enough states
+// that nodes are spread over the threads: the costs are those of the sums over every state.
+TEST(StateOptimisation, StateCostsEqualTheSumsOverEveryStateForManyStates) {
+    constexpr int S = 260;
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    const Tree tree = makeTree(unevenTree(0, S));
+    std::mt19937 random(5);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    std::vector<double> place(static_cast<std::size_t>(S));
+    for (double& p : place) {
+        p = std::round(unit(random) * 200.0);
+    }
+    const auto alongALine = [&](int x, int y) {
+        return std::abs(place[static_cast<std::size_t>(x)] - place[static_cast<std::size_t>(y)]);
+    };
+    const struct {
+        const char* name;
+        std::function<double(int, int)> cost;
+    } cases[] = {
+        {"along a line", alongALine},
+        {"random", [&](int, int) { return std::round(unit(random) * 160.0) / 4.0; }},
+        {"not numbers and infinities",
+         [&](int x, int y) {
+             return (x * 7 + y) % 53 == 0 ? nan : (x + 3 * y) % 71 == 0 ? inf : alongALine(x, y);
+         }},
+        // A row's bound far below its other costs: rows read past the cheapest states.
+        {"one negative cost per row",
+         [&](int x, int y) { return y == (x + S / 2) % S ? -1000.0 : alongALine(x, y); }},
+        {"minus infinity", [&](int x, int y) { return x == 9 && y == 100 ? -inf : alongALine(x, y); }},
+    };
+    for (const auto& c : cases) {
+        std::vector<double> costs(static_cast<std::size_t>(S * S), 0.0);
+        for (int x = 0; x < S; ++x) {
+            for (int y = 0; y < S; ++y) {
+                costs[static_cast<std::size_t>(x * S + y)] = x == y ? 0.0 : c.cost(x, y);
+            }
+        }
+        TimingAnalysis analysis = makeCostMatrix(S, costs);
+        prepareTreeTables(analysis, tree.nodeCount);
+        const std::vector<double> expected = plainStateCosts(analysis, tree);
+        for (const int threads : {1, 3}) {
+            SCOPED_TRACE(::testing::Message() << c.name << ", " << threads << " threads");
+            analysis.threadCount = threads;
+            (void)optimiseStates(analysis, tree);
+            EXPECT_EQ(analysis.stateCost, expected);
         }
     }
 }
