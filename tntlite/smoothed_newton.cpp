@@ -50,6 +50,7 @@ void SmoothedNewton<D>::resize(int n) {
         load_.resize(size);
         step_.resize(size);
         dual_.resize(size);
+        branch_.resize(size);
         length_.resize(size);
     }
 }
@@ -65,6 +66,7 @@ void SmoothedNewton<D>::assemble(const LocalTree& tree, const std::vector<Vec<D>
     for (int i = 1; i < n; ++i) {
         const int p = tree.parent[idx(i)];
         const Vec<D> z = minus<D>(x[idx(i)], x[idx(p)]);
+        branch_[idx(i)] = z;
         const double r = std::sqrt(dot<D>(z, z) + eps * eps);
         length_[idx(i)] = r;
         Mat<D>& h = hessian_[idx(i)];
@@ -179,8 +181,7 @@ bool SmoothedNewton<D>::takeStep(const LocalTree& tree, std::vector<Vec<D>>& x, 
     for (int attempt = 0; attempt < 40; ++attempt, t *= 0.5) {
         double change = 0.0;
         for (int i = 1; i < n; ++i) {
-            const int p = tree.parent[idx(i)];
-            const Vec<D> z = minus<D>(x[idx(i)], x[idx(p)]);
+            const Vec<D>& z = branch_[idx(i)];
             const Vec<D> dz = branchStep(tree, i, t);
             Vec<D> moved = z;
             addTo<D>(moved, dz);
@@ -193,7 +194,7 @@ bool SmoothedNewton<D>::takeStep(const LocalTree& tree, std::vector<Vec<D>>& x, 
             }
         }
         if (change <= 1e-4 * t * slope) {
-            updateDuals(tree, x, t);
+            updateDuals(tree, t);
             lastStep_ = t;
             for (int i = 0; i < n; ++i) {
                 if (!tree.fixed[idx(i)]) {
@@ -206,41 +207,42 @@ bool SmoothedNewton<D>::takeStep(const LocalTree& tree, std::vector<Vec<D>>& x, 
     return false;
 }
 
-// How a step of size t changes branch i (node i minus its parent); fixed nodes do not move.
+// How a step of size t changes branch i (node i minus its parent). Fixed nodes do not move: their
+// step is +0 (solveStep), and t * (+0) added to a sum leaves it as it was to the bit, signed zeros
+// included, so no node needs a test (a test the processor could not predict).
 template <int D>
 Vec<D> SmoothedNewton<D>::branchStep(const LocalTree& tree, int i, double t) const {
-    const int p = tree.parent[idx(i)];
-    Vec<D> dz{};
-    if (!tree.fixed[idx(i)]) {
-        addTo<D>(dz, step_[idx(i)], t);
-    }
-    if (!tree.fixed[idx(p)]) {
-        addTo<D>(dz, step_[idx(p)], -t);
+    const Vec<D>& own = step_[idx(i)];
+    const Vec<D>& parent = step_[idx(tree.parent[idx(i)])];
+    Vec<D> dz;
+    for (std::size_t k = 0; k < D; ++k) {
+        dz[k] = (0.0 + t * own[k]) + -t * parent[k];
     }
     return dz;
 }
 
 // y + dy with dy from the linearised r y = z at the step taken, kept inside the unit ball.
 template <int D>
-void SmoothedNewton<D>::updateDuals(const LocalTree& tree, const std::vector<Vec<D>>& x, double t) {
+void SmoothedNewton<D>::updateDuals(const LocalTree& tree, double t) {
     for (int i = 1; i < tree.size(); ++i) {
         const double r = length_[idx(i)];
         if (r == 0.0) {
             continue;
         }
-        const int p = tree.parent[idx(i)];
-        const Vec<D> z = minus<D>(x[idx(i)], x[idx(p)]);
+        const Vec<D>& z = branch_[idx(i)];
         const Vec<D> dz = branchStep(tree, i, t);
         Vec<D>& y = dual_[idx(i)];
         const double along = dot<D>(z, dz) / r;
         for (int a = 0; a < D; ++a) {
             y[idx(a)] = (dz[idx(a)] - y[idx(a)] * along + z[idx(a)]) / r;
         }
+        // Dividing by 1 changes nothing, and near the optimum the norm falls on either side of 1 at
+        // random: dividing always costs less than a mispredicted branch. fmax is norm > 1 ? norm : 1,
+        // NaN included.
         const double norm = std::sqrt(dot<D>(y, y));
-        if (norm > 1.0) {
-            for (auto& value : y) {
-                value /= norm;
-            }
+        const double divisor = std::fmax(norm, 1.0);
+        for (auto& value : y) {
+            value /= divisor;
         }
     }
 }

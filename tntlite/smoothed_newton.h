@@ -28,11 +28,12 @@ class SmoothedNewton {
     static void damp(Mat<D>& a);
     double solveStep(const LocalTree& tree);
     bool takeStep(const LocalTree& tree, std::vector<Vec<D>>& x, double eps, double slope);
-    void updateDuals(const LocalTree& tree, const std::vector<Vec<D>>& x, double t);
+    void updateDuals(const LocalTree& tree, double t);
     Vec<D> branchStep(const LocalTree& tree, int i, double t) const;
 
     std::vector<Mat<D>> hessian_, stiffness_, inverse_;
     std::vector<Vec<D>> gradient_, load_, step_, dual_;
+    std::vector<Vec<D>> branch_; // node minus parent at the last assembly (x does not move until the step)
     std::vector<double> length_; // smoothed length of each branch at the last assembly
     double lastStep_ = 1.0;
 };
