@@ -5,21 +5,6 @@
 
 namespace tntlite {
 
-bool isBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
-
-char Cursor::get() {
-    if (atEnd()) {
-        return '\0';
-    }
-    const char c = file_->text[position_++];
-    if (c == '\n') {
-        ++line_;
-    }
-    return c;
-}
-
 void Cursor::skipBlanks() {
     while (!atEnd() && isBlank(peek())) {
         get();

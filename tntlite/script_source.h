@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace tntlite {
@@ -35,7 +36,16 @@ class Cursor {
 
     bool atEnd() const { return position_ >= end_; }
     char peek() const { return atEnd() ? '\0' : file_->text[position_]; }
-    char get();
+    char get() {
+        if (atEnd()) {
+            return '\0';
+        }
+        const char c = file_->text[position_++];
+        if (c == '\n') {
+            ++line_;
+        }
+        return c;
+    }
     void skipBlanks();
     // Skips blanks; true (and consumes it) when the next character is `c`.
     bool accept(char c);
@@ -47,6 +57,15 @@ class Cursor {
     std::string readUntil(char c);
     // Everything up to the end of the current line.
     std::string readRestOfLine();
+    // The characters from here on that `keep` accepts, without a copy: a view into the file's text.
+    template <typename Keep>
+    std::string_view readSpan(Keep keep) {
+        const std::size_t begin = position_;
+        while (!atEnd() && keep(peek())) {
+            get();
+        }
+        return std::string_view(file_->text).substr(begin, position_ - begin);
+    }
 
     std::size_t position() const { return position_; }
     int line() const { return line_; }
@@ -60,6 +79,8 @@ class Cursor {
     int line_;
 };
 
-bool isBlank(char c);
+inline bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
 
 } // namespace tntlite

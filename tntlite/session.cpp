@@ -54,6 +54,25 @@ bool closeLog(Session& session) {
     return !session.log.fail();
 }
 
+// A data file of many species is megabytes long: read in one piece into a string of its size when
+// the size is known, through the stream buffer otherwise (and for whatever follows that size).
+std::string wholeFile(std::ifstream& in) {
+    std::string text;
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    in.seekg(0, std::ios::beg);
+    if (size > 0 && in) {
+        text.resize(static_cast<std::size_t>(size));
+        in.read(text.data(), size);
+        text.resize(static_cast<std::size_t>(in.gcount()));
+        in.clear();
+    }
+    std::ostringstream rest;
+    rest << in.rdbuf();
+    text += std::move(rest).str();
+    return text;
+}
+
 void print(Session& session, const std::string& text) {
     if (!session.silent && session.log.is_open()) {
         session.log << text;
@@ -426,10 +445,7 @@ int runFiles(const std::vector<std::string>& fileNames, std::ostream& errors) {
             if (!in) {
                 throw ScriptError(name, 0, "cannot read the file");
             }
-            // Whole, through the stream buffer: a data file of many species is megabytes long.
-            std::ostringstream text;
-            text << in.rdbuf();
-            SourceFile source{name, std::move(text).str()};
+            SourceFile source{name, wholeFile(in)};
             runSource(session, source);
             if (session.quit) {
                 break;

@@ -8,7 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace tntlite {
 namespace {
@@ -53,6 +58,77 @@ TEST(ScriptReaders, ACharacterCountWithoutRowsTakesNoMemory) {
     // the count alone: gigabytes for a file of a few bytes.
     EXPECT_EQ(matrixError("200020297 4\n&[landmark 3d]\n;"s, false),
               "m.tnt, line 3: xread: the matrix declares 4 taxa and holds 0");
+}
+
+// Every form strtod reads (signs, exponents, hexadecimal, rounding at the last bit, subnormals,
+// zeros of either sign, values beyond range) gives the landmark strtod gives it, bit for bit.
+TEST(ScriptReaders, LandmarkCoordinatesAreTheValuesStrtodReads) {
+    const char* values[] = {"0.000000",
+                            "-0",
+                            "1.5",
+                            "+2.25",
+                            "-0.123456",
+                            "1e3",
+                            "7E-2",
+                            "0x1.8p1",
+                            "0.1000000000000000055511151231257827",
+                            "9007199254740993",
+                            "2.4703282292062328e-324",
+                            "4.9e-320",
+                            "1e-400",
+                            "1e400",
+                            "-inf",
+                            "123456789012345678901234567890.5"};
+    std::string text = "2 1\n&[landmark 3d]\nA ";
+    for (const char* value : values) {
+        text += std::string(value) + ",1," + value + " ";
+    }
+    text += "| ? 1,2,3\n;";
+    const SourceFile source{"m.tnt", text};
+    Cursor cursor(source);
+    const Matrix matrix = readMatrix(cursor, false);
+    ASSERT_EQ(matrix.landmarkCharacters.size(), 2u);
+    const LandmarkCharacter& first = matrix.landmarkCharacters[0];
+    ASSERT_EQ(first.landmarkCount, static_cast<int>(std::size(values)));
+    for (std::size_t l = 0; l < std::size(values); ++l) {
+        SCOPED_TRACE(values[l]);
+        const double expected = std::strtod(values[l], nullptr);
+        EXPECT_TRUE(first.known[l]);
+        EXPECT_EQ(std::memcmp(&first.coordinates[3 * l], &expected, sizeof expected), 0);
+        EXPECT_EQ(first.coordinates[3 * l + 1], 1.0);
+        EXPECT_EQ(std::memcmp(&first.coordinates[3 * l + 2], &expected, sizeof expected), 0);
+    }
+    const LandmarkCharacter& second = matrix.landmarkCharacters[1];
+    EXPECT_EQ(second.known, (std::vector<char>{0, 1}));
+    EXPECT_EQ(second.coordinates, (std::vector<double>{0, 0, 0, 1, 2, 3}));
+}
+
+TEST(ScriptReaders, LandmarkRowsThatDoNotFitAreRefused) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"1 1\n&[landmark 2d]\nA 1,x\n;",
+         "m.tnt, line 3: xread: \"1,x\" is not a landmark (\"x,y\", \"x,y,z\" or \"?\")"},
+        {"1 1\n&[landmark 2d]\nA 1,,2\n;",
+         "m.tnt, line 3: xread: \"1,,2\" is not a landmark (\"x,y\", \"x,y,z\" or \"?\")"},
+        {"1 1\n&[landmark 2d]\nA 1,2,\n;",
+         "m.tnt, line 3: xread: \"1,2,\" is not a landmark (\"x,y\", \"x,y,z\" or \"?\")"},
+        {"1 1\n&[landmark 2d]\nA 1 \n;",
+         "m.tnt, line 3: xread: landmark \"1\" has 1 coordinates, the block is 2d"},
+        {"1 1\n&[landmark 2d]\nA 1,2,3,4\n;",
+         "m.tnt, line 3: xread: landmark \"1,2,3,4\" has 4 coordinates, the block is 2d"},
+        {"2 1\n&[landmark 2d]\nA 1,2 ? ?\n;",
+         "m.tnt, line 3: xread: taxon A has 1 landmark characters, the matrix declares 2"},
+        {"1 2\n&[landmark 2d]\nA 1,2 ?|?\nB 1,2 ?\n;",
+         "m.tnt, line 3: xread: taxon A has 2 landmark characters, the matrix declares 1"},
+        {"2 2\n&[landmark 2d]\nA 1,2 ?|?\nB 1,2|? ?\n;",
+         "m.tnt, line 4: xread: taxon B has 1 landmarks in character 0, the first taxon has 2"},
+        {"2 2\n&[landmark 2d]\nA 1,2 ?|?\nB 1,2 3,4|? ?\n;",
+         "m.tnt, line 4: xread: taxon B has 2 landmarks in character 1, the first taxon has 1"},
+        {"2 2\n&[landmark 2d]\nA 1,2 ?|?\nB 1,2 3,4|?;", "<read>"},
+    };
+    for (const auto& [text, message] : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(matrixError(text, false), message);
+    }
 }
 
 TEST(ScriptReaders, LimitsBoundLoopPassesAndArrayEntriesWhenSet) {
