@@ -4,7 +4,26 @@
 #include <cmath>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tntlite {
+
+namespace {
+
+// value > 1 ? value : 1, NaN included, computed without a branch (the compiler, seeing a select,
+// turns a division by it back into one). maxsd returns its second operand unless the first is
+// greater, which is this exactly.
+inline double atLeastOne(double value) {
+#if defined(__SSE2__)
+    return _mm_cvtsd_f64(_mm_max_sd(_mm_set_sd(value), _mm_set_sd(1.0)));
+#else
+    return value > 1.0 ? value : 1.0;
+#endif
+}
+
+} // namespace
 
 template <int D>
 void SmoothedNewton<D>::minimise(const LocalTree& tree, std::vector<Vec<D>>& x, double eps, double tolerance,
@@ -237,10 +256,8 @@ void SmoothedNewton<D>::updateDuals(const LocalTree& tree, double t) {
             y[idx(a)] = (dz[idx(a)] - y[idx(a)] * along + z[idx(a)]) / r;
         }
         // Dividing by 1 changes nothing, and near the optimum the norm falls on either side of 1 at
-        // random: dividing always costs less than a mispredicted branch. fmax is norm > 1 ? norm : 1,
-        // NaN included.
-        const double norm = std::sqrt(dot<D>(y, y));
-        const double divisor = std::fmax(norm, 1.0);
+        // random: dividing always costs less than a mispredicted branch.
+        const double divisor = atLeastOne(std::sqrt(dot<D>(y, y)));
         for (auto& value : y) {
             value /= divisor;
         }
