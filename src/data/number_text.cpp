@@ -7,6 +7,7 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -23,6 +24,38 @@ bool isDigit(char c) {
 bool opensNumber(std::string_view text) {
     const std::size_t at = !text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0;
     return at < text.size() && (isDigit(text[at]) || text[at] == '.');
+}
+
+// Powers of ten that a double holds exactly.
+constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr int kExactDigits = 15; // every integer of 15 digits is a double
+
+// Coordinates are mostly short decimals ("-0.612738"). Without an exponent and with at most 15
+// digits, the digits as an integer and the power of ten of the fraction are both exact, so one
+// division rounds the quotient as strtod rounds the number. Returns 0 for any other number.
+std::size_t readShortDecimal(std::string_view text, double& value) {
+    std::size_t at = text[0] == '+' || text[0] == '-' ? 1 : 0;
+    std::uint64_t digits = 0;
+    int count = 0;
+    int fractionDigits = 0;
+    for (; at < text.size() && isDigit(text[at]) && count <= kExactDigits; ++at, ++count) {
+        digits = digits * 10 + static_cast<std::uint64_t>(text[at] - '0');
+    }
+    if (at < text.size() && text[at] == '.') {
+        for (++at; at < text.size() && isDigit(text[at]) && count <= kExactDigits; ++at, ++count) {
+            digits = digits * 10 + static_cast<std::uint64_t>(text[at] - '0');
+            ++fractionDigits;
+        }
+    }
+    const bool exponentFollows = at < text.size() && (text[at] == 'e' || text[at] == 'E');
+    if (count == 0 || count > kExactDigits || exponentFollows) {
+        return 0;
+    }
+    const double magnitude = static_cast<double>(digits) / kExactPowersOfTen[fractionDigits];
+    value = text[0] == '-' ? -magnitude : magnitude;
+    return at;
 }
 
 // Beyond the range of a double from_chars gives no value where strtod gives infinity, or a
@@ -61,6 +94,9 @@ int readEachNumber(std::string_view text, double* values, int most, ReadOne read
 std::size_t readDecimal(std::string_view text, double& value) {
     if (!opensNumber(text)) {
         return 0;
+    }
+    if (const std::size_t length = readShortDecimal(text, value); length > 0) {
+        return length;
     }
     const char* const first = text.data();
     const char* const digits = first[0] == '+' ? first + 1 : first;
