@@ -147,7 +147,7 @@ void preparePages(std::string& text) {
 
 std::string readWholeStream(std::istream& in) {
     std::string text;
-    // A file tells its size: one read into a table of that size.
+    // A file tells its size: the text takes its room at once, with its pages.
     const std::istream::pos_type start = in.tellg();
     if (start != std::istream::pos_type(-1) && in.seekg(0, std::ios::end)) {
         const std::istream::pos_type end = in.tellg();
@@ -155,12 +155,11 @@ std::string readWholeStream(std::istream& in) {
         if (end != std::istream::pos_type(-1) && end >= start) {
             text.reserve(static_cast<std::size_t>(end - start));
             preparePages(text);
-            text.resize(static_cast<std::size_t>(end - start));
-            in.read(text.data(), static_cast<std::streamsize>(text.size()));
-            text.resize(static_cast<std::size_t>(in.gcount()));
         }
     }
     in.clear(in.rdstate() & std::ios::badbit);
+    // Through a block that stays in the cache: the text is written once, where a read straight
+    // into it would first have to fill it with zeros.
     char block[1 << 16];
     while (in.read(block, sizeof block) || in.gcount() > 0) {
         text.append(block, static_cast<std::size_t>(in.gcount()));
