@@ -45,7 +45,7 @@ class ConfigurationTable {
     void reserveForFile(int count, std::size_t fileSize) {
         const std::size_t landmarks =
             static_cast<std::size_t>(count) * static_cast<std::size_t>(landmarkCount_);
-        points_.reserve(landmarks < fileSize ? landmarks : fileSize);
+        reserveWithHugePages(points_, landmarks < fileSize ? landmarks : fileSize);
     }
     // Keeps the first `count` configurations (count <= size()) and the table's room.
     void truncate(int count) {

@@ -1,14 +1,11 @@
 #include "data/line_reader.h"
 
 #include "core/errors.h"
+#include "core/huge_pages.h"
 #include "core/text_format.h"
 
-#include <cstdint>
 #include <cstring>
 #include <utility>
-
-#include <sys/mman.h>
-#include <unistd.h>
 
 namespace vorlan {
 
@@ -123,38 +120,16 @@ bool LineCursor::readLine(std::string_view& line, bool keepIndent) {
     return true;
 }
 
-namespace {
-
-// Makes the pages of `text`'s room present in one call before they are written: a first write to
-// a page traps into the kernel, which for a file of many megabytes costs more than reading it (on a
-// virtual machine several times more). The call is only advice; where it is unknown or refused,
-// the pages come one by one as they are written.
-void preparePages(std::string& text) {
-#ifdef MADV_POPULATE_WRITE
-    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-    const auto start = reinterpret_cast<std::uintptr_t>(text.data());
-    const std::uintptr_t first = (start + page - 1) / page * page;
-    const std::uintptr_t last = (start + text.capacity()) / page * page;
-    if (last > first) {
-        madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
-    }
-#else
-    (void)text;
-#endif
-}
-
-} // namespace
-
 std::string readWholeStream(std::istream& in) {
     std::string text;
-    // A file tells its size: the text takes its room at once, with its pages.
+    // A file tells its size: the text takes its room at once, on huge pages where the kernel gives them.
     const std::istream::pos_type start = in.tellg();
     if (start != std::istream::pos_type(-1) && in.seekg(0, std::ios::end)) {
         const std::istream::pos_type end = in.tellg();
         in.seekg(start);
         if (end != std::istream::pos_type(-1) && end >= start) {
             text.reserve(static_cast<std::size_t>(end - start));
-            preparePages(text);
+            adviseHugePages(text.data(), text.capacity());
         }
     }
     in.clear(in.rdstate() & std::ios::badbit);

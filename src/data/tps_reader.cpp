@@ -1,6 +1,7 @@
 #include "data/tps_reader.h"
 
 #include "core/errors.h"
+#include "core/huge_pages.h"
 #include "core/text_format.h"
 #include "data/line_reader.h"
 #include "data/number_text.h"
@@ -359,7 +360,7 @@ void readTpsData(std::string_view text, const std::string& sourceName, Dataset& 
     TpsRecordReader recordReader(reader, data);
     data.shapes.resize(0, data.landmarkCount);
     data.shapes.reserveForFile(data.configurationCount, text.size());
-    data.specimens.reserve(static_cast<std::size_t>(data.configurationCount));
+    reserveWithHugePages(data.specimens, static_cast<std::size_t>(data.configurationCount));
     data.recordScale.clear();
     data.recordScale.reserve(static_cast<std::size_t>(data.configurationCount));
     std::vector<Landmark> scratch;
