@@ -28,6 +28,13 @@ struct LandmarkResult {
     std::vector<double> internalPositions; // internal nodes from the root up, d coordinates each
 };
 
+// The lines of a character's internal nodes, "node x,y x,y ...", made by the thread that solves
+// its last landmark while the others go on solving.
+struct CharacterLines {
+    std::atomic<int> landmarksLeft{0};
+    std::string text;
+};
+
 int usableCpuCount() {
     cpu_set_t set;
     CPU_ZERO(&set);
@@ -35,55 +42,6 @@ int usableCpuCount() {
         return 1;
     }
     return std::max(1, CPU_COUNT(&set));
-}
-
-// Solves every task on up to `threadCount` threads, each with its own optimiser. Every landmark's
-// optimum depends only on its own data, so the results are those of one thread.
-std::vector<LandmarkResult> solveLandmarks(const Tree& tree, const Matrix& matrix,
-                                           const std::vector<LandmarkTask>& tasks, int threadCount) {
-    const int d = matrix.dimension;
-    const int taxa = tree.taxonCount;
-    const int internal = tree.nodeCount() - taxa;
-    std::vector<LandmarkResult> results(tasks.size());
-    std::atomic<std::size_t> next{0};
-    const auto work = [&] {
-        LandmarkOptimiser optimiser(tree, d);
-        LandmarkOptimum optimum;
-        std::vector<double> coordinates(at(taxa * d));
-        std::vector<char> known(at(taxa));
-        for (std::size_t i = next++; i < tasks.size(); i = next++) {
-            const LandmarkCharacter& character = matrix.landmarkCharacters[at(tasks[i].character)];
-            const int landmarks = character.landmarkCount;
-            const int l = tasks[i].landmark;
-            for (int t = 0; t < taxa; ++t) {
-                known[at(t)] = character.known[at(t * landmarks + l)];
-                for (int k = 0; k < d; ++k) {
-                    coordinates[at(t * d + k)] = character.coordinates[at((t * landmarks + l) * d + k)];
-                }
-            }
-            optimiser.optimise(coordinates.data(), known.data(), optimum);
-            LandmarkResult& result = results[i];
-            result.length = optimum.length;
-            result.certified = optimum.certified;
-            result.gap = (optimum.length - optimum.lowerBound) / optimum.length;
-            result.internalPositions.assign(optimum.positions.begin() + taxa * d,
-                                            optimum.positions.begin() + (taxa + internal) * d);
-        }
-    };
-    std::vector<std::thread> helpers;
-    const int helperCount = std::min(threadCount, static_cast<int>(tasks.size())) - 1;
-    for (int h = 0; h < helperCount; ++h) {
-        try {
-            helpers.emplace_back(work);
-        } catch (const std::system_error&) {
-            break; // the threads already running do the work
-        }
-    }
-    work();
-    for (std::thread& helper : helpers) {
-        helper.join();
-    }
-    return results;
 }
 
 // " x,y" or " x,y,z" with ten decimals, the digits printf's "%.10f" writes (to_chars writes the
@@ -102,33 +60,116 @@ void appendPosition(std::string& line, const double* position, int dimensions) {
     }
 }
 
+// The node lines of one character from the results of its landmarks, which then free their positions.
+void writeNodeLines(const Tree& tree, int dimension, LandmarkResult* landmarks, int landmarkCount,
+                    std::string& text) {
+    const int taxa = tree.taxonCount;
+    const int internal = tree.nodeCount() - taxa;
+    for (int n = 0; n < internal; ++n) {
+        text += std::to_string(taxa + n);
+        for (int l = 0; l < landmarkCount; ++l) {
+            appendPosition(text, landmarks[l].internalPositions.data() + at(n * dimension), dimension);
+        }
+        text += '\n';
+    }
+    for (int l = 0; l < landmarkCount; ++l) {
+        landmarks[l].internalPositions = std::vector<double>();
+    }
+}
+
+// Solves every task on up to `threadCount` threads, each with its own optimiser. Every landmark's
+// optimum depends only on its own data, so the results are those of one thread. The tasks of a
+// character are consecutive, starting at `firstTask[c]`; with `lines`, each character's node lines
+// are written as soon as its landmarks are solved.
+std::vector<LandmarkResult> solveLandmarks(const Tree& tree, const Matrix& matrix,
+                                           const std::vector<LandmarkTask>& tasks,
+                                           const std::vector<std::size_t>& firstTask,
+                                           std::vector<CharacterLines>* lines, int threadCount) {
+    const int d = matrix.dimension;
+    const int taxa = tree.taxonCount;
+    const int internal = tree.nodeCount() - taxa;
+    std::vector<LandmarkResult> results(tasks.size());
+    std::atomic<std::size_t> next{0};
+    const auto work = [&] {
+        LandmarkOptimiser optimiser(tree, d);
+        LandmarkOptimum optimum;
+        std::vector<double> coordinates(at(taxa * d));
+        std::vector<char> known(at(taxa));
+        for (std::size_t i = next++; i < tasks.size(); i = next++) {
+            const int c = tasks[i].character;
+            const LandmarkCharacter& character = matrix.landmarkCharacters[at(c)];
+            const int landmarks = character.landmarkCount;
+            const int l = tasks[i].landmark;
+            for (int t = 0; t < taxa; ++t) {
+                known[at(t)] = character.known[at(t * landmarks + l)];
+                for (int k = 0; k < d; ++k) {
+                    coordinates[at(t * d + k)] = character.coordinates[at((t * landmarks + l) * d + k)];
+                }
+            }
+            optimiser.optimise(coordinates.data(), known.data(), optimum);
+            LandmarkResult& result = results[i];
+            result.length = optimum.length;
+            result.certified = optimum.certified;
+            result.gap = (optimum.length - optimum.lowerBound) / optimum.length;
+            result.internalPositions.assign(optimum.positions.begin() + taxa * d,
+                                            optimum.positions.begin() + (taxa + internal) * d);
+            // The thread that solves a character's last landmark sees every other one's result: the
+            // release and acquire of the count order their writes before its reads.
+            if (lines != nullptr &&
+                (*lines)[at(c)].landmarksLeft.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+                writeNodeLines(tree, d, results.data() + firstTask[at(c)], landmarks, (*lines)[at(c)].text);
+            }
+        }
+    };
+    std::vector<std::thread> helpers;
+    const int helperCount = std::min(threadCount, static_cast<int>(tasks.size())) - 1;
+    for (int h = 0; h < helperCount; ++h) {
+        try {
+            helpers.emplace_back(work);
+        } catch (const std::system_error&) {
+            break; // the threads already running do the work
+        }
+    }
+    work();
+    for (std::thread& helper : helpers) {
+        helper.join();
+    }
+    return results;
+}
+
 } // namespace
 
 std::vector<LandmarkReportProblem> writeLandmarkReport(std::ostream& out, const Tree& tree,
                                                        const Matrix& matrix, bool showPositions) {
-    const int d = matrix.dimension;
     const int taxa = tree.taxonCount;
     const int internal = tree.nodeCount() - taxa;
+    const std::size_t characters = matrix.landmarkCharacters.size();
     std::vector<LandmarkTask> tasks;
-    for (std::size_t c = 0; c < matrix.landmarkCharacters.size(); ++c) {
-        for (int l = 0; l < matrix.landmarkCharacters[c].landmarkCount; ++l) {
+    std::vector<std::size_t> firstTask;
+    std::vector<CharacterLines> lines(showPositions ? characters : 0);
+    for (std::size_t c = 0; c < characters; ++c) {
+        firstTask.push_back(tasks.size());
+        const int landmarks = matrix.landmarkCharacters[c].landmarkCount;
+        for (int l = 0; l < landmarks; ++l) {
             tasks.push_back({static_cast<int>(c), l});
         }
+        if (showPositions) {
+            lines[c].landmarksLeft.store(landmarks);
+            if (landmarks == 0) {
+                writeNodeLines(tree, matrix.dimension, nullptr, 0, lines[c].text);
+            }
+        }
     }
-    const std::vector<LandmarkResult> results = solveLandmarks(tree, matrix, tasks, usableCpuCount());
+    const std::vector<LandmarkResult> results =
+        solveLandmarks(tree, matrix, tasks, firstTask, showPositions ? &lines : nullptr, usableCpuCount());
 
-    std::vector<std::string> nodeLines;
     std::vector<LandmarkReportProblem> problems;
     double treeLength = 0.0;
     out << formatText("Landmark optimisation of tree 0: %d characters, %d internal nodes\n",
-                      static_cast<int>(matrix.landmarkCharacters.size()), internal);
+                      static_cast<int>(characters), internal);
     std::size_t task = 0;
-    for (std::size_t c = 0; c < matrix.landmarkCharacters.size(); ++c) {
+    for (std::size_t c = 0; c < characters; ++c) {
         const int landmarks = matrix.landmarkCharacters[c].landmarkCount;
-        nodeLines.assign(at(internal), std::string());
-        for (int n = 0; n < internal; ++n) {
-            nodeLines[at(n)] = std::to_string(taxa + n);
-        }
         double characterLength = 0.0;
         for (int l = 0; l < landmarks; ++l, ++task) {
             const LandmarkResult& result = results[task];
@@ -136,15 +177,13 @@ std::vector<LandmarkReportProblem> writeLandmarkReport(std::ostream& out, const 
             if (!result.certified) {
                 problems.push_back({static_cast<int>(c), l, result.gap});
             }
-            for (int n = 0; n < internal && showPositions; ++n) {
-                appendPosition(nodeLines[at(n)], result.internalPositions.data() + at(n * d), d);
-            }
         }
         treeLength += characterLength;
         out << formatText("Character %d (%d landmarks) TOTAL %.10f\n", static_cast<int>(c), landmarks,
                           characterLength);
-        for (int n = 0; n < internal && showPositions; ++n) {
-            out << nodeLines[at(n)] << '\n';
+        if (showPositions) {
+            out << lines[c].text;
+            lines[c].text = std::string();
         }
     }
     out << formatText("Tree 0 TOTAL %.10f\n", treeLength);
