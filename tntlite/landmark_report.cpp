@@ -71,6 +71,10 @@ void writeNodeLines(const Tree& tree, int dimension, LandmarkResult* landmarks, 
             appendPosition(text, landmarks[l].internalPositions.data() + at(n * dimension), dimension);
         }
         text += '\n';
+        if (n == 0) {
+            // Lines differ little in length: room for all at a tenth more than the first.
+            text.reserve(text.size() + text.size() * at(internal) * 11 / 10);
+        }
     }
     for (int l = 0; l < landmarkCount; ++l) {
         landmarks[l].internalPositions = std::vector<double>();

@@ -79,10 +79,12 @@ void SmoothedNewton<D>::resize(int n) {
 template <int D>
 void SmoothedNewton<D>::assemble(const LocalTree& tree, const std::vector<Vec<D>>& x, double eps) {
     const int n = tree.size();
-    for (int i = 0; i < n; ++i) {
-        gradient_[idx(i)] = Vec<D>{};
+    // A node's own branch is the first to reach its gradient: its children come after it.
+    if (n > 0) {
+        gradient_[0] = Vec<D>{};
     }
     for (int i = 1; i < n; ++i) {
+        gradient_[idx(i)] = Vec<D>{};
         const int p = tree.parent[idx(i)];
         const Vec<D> z = minus<D>(x[idx(i)], x[idx(p)]);
         branch_[idx(i)] = z;
@@ -160,14 +162,16 @@ double SmoothedNewton<D>::solveStep(const LocalTree& tree) {
             addTo<D>(load_[idx(p)], times<D>(m, load_[idx(i)]));
         }
     }
+    // The slope g.d is summed node by node from the root as each step is found.
+    double slope = 0.0;
     if (tree.fixed[0]) {
         step_[0] = Vec<D>{};
     } else {
         Mat<D> a = stiffness_[0];
         damp(a);
         step_[0] = times<D>(inverse(a), load_[0]);
+        slope += dot<D>(gradient_[0], step_[0]);
     }
-    double slope = 0.0;
     for (int i = 1; i < n; ++i) {
         if (tree.fixed[idx(i)]) {
             step_[idx(i)] = Vec<D>{};
@@ -179,11 +183,7 @@ double SmoothedNewton<D>::solveStep(const LocalTree& tree) {
             addTo<D>(rhs, times<D>(hessian_[idx(i)], step_[idx(p)]));
         }
         step_[idx(i)] = times<D>(inverse_[idx(i)], rhs);
-    }
-    for (int i = 0; i < n; ++i) {
-        if (!tree.fixed[idx(i)]) {
-            slope += dot<D>(gradient_[idx(i)], step_[idx(i)]);
-        }
+        slope += dot<D>(gradient_[idx(i)], step_[idx(i)]);
     }
     return slope;
 }
