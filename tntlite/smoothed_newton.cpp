@@ -23,6 +23,40 @@ inline double atLeastOne(double value) {
 #endif
 }
 
+#if defined(__SSE2__)
+// Two branches side by side, one in each lane: the same operations in the same order as for one
+// branch, so each lane rounds exactly as the one-branch code does.
+struct BranchPair {
+    __m128d first, second; // coordinate 0 of both branches, coordinate 1 of both
+};
+
+inline BranchPair loadPair(const Vec<2>& a, const Vec<2>& b) {
+    const __m128d u = _mm_loadu_pd(a.data());
+    const __m128d v = _mm_loadu_pd(b.data());
+    return {_mm_unpacklo_pd(u, v), _mm_unpackhi_pd(u, v)};
+}
+
+inline void storePair(const BranchPair& pair, Vec<2>& a, Vec<2>& b) {
+    _mm_storeu_pd(a.data(), _mm_unpacklo_pd(pair.first, pair.second));
+    _mm_storeu_pd(b.data(), _mm_unpackhi_pd(pair.first, pair.second));
+}
+
+// dot<2>: (0 + a0 b0) + a1 b1.
+inline __m128d dotPair(const BranchPair& a, const BranchPair& b) {
+    return _mm_add_pd(_mm_add_pd(_mm_setzero_pd(), _mm_mul_pd(a.first, b.first)),
+                      _mm_mul_pd(a.second, b.second));
+}
+
+// branchStep: (0 + t own) + (-t) parent, per coordinate.
+inline BranchPair stepPair(const BranchPair& own, const BranchPair& parent, double t) {
+    const __m128d plus = _mm_set1_pd(t);
+    const __m128d minus = _mm_set1_pd(-t);
+    const __m128d zero = _mm_setzero_pd();
+    return {_mm_add_pd(_mm_add_pd(zero, _mm_mul_pd(plus, own.first)), _mm_mul_pd(minus, parent.first)),
+            _mm_add_pd(_mm_add_pd(zero, _mm_mul_pd(plus, own.second)), _mm_mul_pd(minus, parent.second))};
+}
+#endif
+
 } // namespace
 
 template <int D>
@@ -198,20 +232,7 @@ bool SmoothedNewton<D>::takeStep(const LocalTree& tree, std::vector<Vec<D>>& x, 
     // Start from four times the last step length taken: steps cut short tend to come in runs.
     double t = std::min(1.0, 4.0 * lastStep_);
     for (int attempt = 0; attempt < 40; ++attempt, t *= 0.5) {
-        double change = 0.0;
-        for (int i = 1; i < n; ++i) {
-            const Vec<D>& z = branch_[idx(i)];
-            const Vec<D> dz = branchStep(tree, i, t);
-            Vec<D> moved = z;
-            addTo<D>(moved, dz);
-            const double before = length_[idx(i)];
-            const double after = std::sqrt(dot<D>(moved, moved) + eps2);
-            if (before + after > 0.0) {
-                Vec<D> sum = z;
-                addTo<D>(sum, moved);
-                change += dot<D>(dz, sum) / (before + after);
-            }
-        }
+        const double change = lengthChange(tree, t, eps2);
         if (change <= 1e-4 * t * slope) {
             updateDuals(tree, t);
             lastStep_ = t;
@@ -224,6 +245,53 @@ bool SmoothedNewton<D>::takeStep(const LocalTree& tree, std::vector<Vec<D>>& x, 
         }
     }
     return false;
+}
+
+// The change of the smoothed length for a step of size t, summed branch by branch in order.
+template <int D>
+double SmoothedNewton<D>::lengthChange(const LocalTree& tree, double t, double eps2) const {
+    const int n = tree.size();
+    double change = 0.0;
+    int i = 1;
+#if defined(__SSE2__)
+    if constexpr (D == 2) {
+        // The square roots and quotients of two branches at once; the sum still takes them one by one.
+        const __m128d epsSquared = _mm_set1_pd(eps2);
+        for (; i + 1 < n; i += 2) {
+            const BranchPair z = loadPair(branch_[idx(i)], branch_[idx(i + 1)]);
+            const BranchPair dz =
+                stepPair(loadPair(step_[idx(i)], step_[idx(i + 1)]),
+                         loadPair(step_[idx(tree.parent[idx(i)])], step_[idx(tree.parent[idx(i + 1)])]), t);
+            const BranchPair moved{_mm_add_pd(z.first, dz.first), _mm_add_pd(z.second, dz.second)};
+            const __m128d after = _mm_sqrt_pd(_mm_add_pd(dotPair(moved, moved), epsSquared));
+            const __m128d denominator = _mm_add_pd(_mm_loadu_pd(&length_[idx(i)]), after);
+            const BranchPair sum{_mm_add_pd(z.first, moved.first), _mm_add_pd(z.second, moved.second)};
+            alignas(16) double quotient[2];
+            alignas(16) double positive[2];
+            _mm_store_pd(quotient, _mm_div_pd(dotPair(dz, sum), denominator));
+            _mm_store_pd(positive, denominator);
+            for (int lane = 0; lane < 2; ++lane) {
+                if (positive[lane] > 0.0) {
+                    change += quotient[lane];
+                }
+            }
+        }
+    }
+#endif
+    for (; i < n; ++i) {
+        const Vec<D>& z = branch_[idx(i)];
+        const Vec<D> dz = branchStep(tree, i, t);
+        Vec<D> moved = z;
+        addTo<D>(moved, dz);
+        const double before = length_[idx(i)];
+        const double after = std::sqrt(dot<D>(moved, moved) + eps2);
+        if (before + after > 0.0) {
+            Vec<D> sum = z;
+            addTo<D>(sum, moved);
+            change += dot<D>(dz, sum) / (before + after);
+        }
+    }
+    return change;
 }
 
 // How a step of size t changes branch i (node i minus its parent). Fixed nodes do not move: their
@@ -243,7 +311,33 @@ Vec<D> SmoothedNewton<D>::branchStep(const LocalTree& tree, int i, double t) con
 // y + dy with dy from the linearised r y = z at the step taken, kept inside the unit ball.
 template <int D>
 void SmoothedNewton<D>::updateDuals(const LocalTree& tree, double t) {
-    for (int i = 1; i < tree.size(); ++i) {
+    int i = 1;
+#if defined(__SSE2__)
+    if constexpr (D == 2) {
+        // Two branches at once; a branch of length 0 keeps its dual, as below.
+        const __m128d one = _mm_set1_pd(1.0);
+        for (; i + 1 < tree.size(); i += 2) {
+            const __m128d r = _mm_loadu_pd(&length_[idx(i)]);
+            const BranchPair z = loadPair(branch_[idx(i)], branch_[idx(i + 1)]);
+            const BranchPair dz =
+                stepPair(loadPair(step_[idx(i)], step_[idx(i + 1)]),
+                         loadPair(step_[idx(tree.parent[idx(i)])], step_[idx(tree.parent[idx(i + 1)])]), t);
+            const BranchPair old = loadPair(dual_[idx(i)], dual_[idx(i + 1)]);
+            const __m128d along = _mm_div_pd(dotPair(z, dz), r);
+            BranchPair y{
+                _mm_div_pd(_mm_add_pd(_mm_sub_pd(dz.first, _mm_mul_pd(old.first, along)), z.first), r),
+                _mm_div_pd(_mm_add_pd(_mm_sub_pd(dz.second, _mm_mul_pd(old.second, along)), z.second), r)};
+            const __m128d divisor = _mm_max_pd(_mm_sqrt_pd(dotPair(y, y)), one);
+            y.first = _mm_div_pd(y.first, divisor);
+            y.second = _mm_div_pd(y.second, divisor);
+            const __m128d keep = _mm_cmpeq_pd(r, _mm_setzero_pd());
+            y.first = _mm_or_pd(_mm_and_pd(keep, old.first), _mm_andnot_pd(keep, y.first));
+            y.second = _mm_or_pd(_mm_and_pd(keep, old.second), _mm_andnot_pd(keep, y.second));
+            storePair(y, dual_[idx(i)], dual_[idx(i + 1)]);
+        }
+    }
+#endif
+    for (; i < tree.size(); ++i) {
         const double r = length_[idx(i)];
         if (r == 0.0) {
             continue;

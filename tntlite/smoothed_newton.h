@@ -28,6 +28,7 @@ class SmoothedNewton {
     static void damp(Mat<D>& a);
     double solveStep(const LocalTree& tree);
     bool takeStep(const LocalTree& tree, std::vector<Vec<D>>& x, double eps, double slope);
+    double lengthChange(const LocalTree& tree, double t, double eps2) const;
     void updateDuals(const LocalTree& tree, double t);
     Vec<D> branchStep(const LocalTree& tree, int i, double t) const;
 
