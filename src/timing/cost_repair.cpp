@@ -1,11 +1,13 @@
 #include "timing/cost_repair.h"
 
 #include "core/parallel_tasks.h"
+#include "core/table_index.h"
 #include "core/widest_vectors.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace vorlan {
@@ -55,10 +57,68 @@ int firstRepairable(double a, const double* rowJ, const double* rowK, int from, 
     return S;
 }
 
+// What a pass after the first knows besides the costs: which rows (j, k) broke the inequality as
+// it started, and which costs it has changed since. A triangle that held at the start and whose
+// three costs have not changed still holds, so a row that held and holds no changed cost is passed
+// over: the second pass of a run usually finds a handful of broken rows among hundreds of thousands.
+struct RepairRecord {
+    int speciesCount = 0;
+    int wordsPerSpecies = 0;
+    std::vector<unsigned char> broke;           // per row (j, k), j < k, row after row
+    std::vector<std::uint64_t> changedPartners; // per species x, a bit per y whose cost (x, y) changed
+    std::vector<unsigned char> anyChanged;      // per species, whether some cost of it changed
+
+    explicit RepairRecord(int S)
+        : speciesCount(S), wordsPerSpecies((S + 63) / 64), broke(at(S) * at(std::max(S - 1, 0)) / 2),
+          changedPartners(at(S) * at(wordsPerSpecies)), anyChanged(at(S)) {}
+
+    std::size_t rowIndex(int j, int k) const {
+        return at(j) * (2 * at(speciesCount) - at(j) - 1) / 2 + at(k - j - 1);
+    }
+    const std::uint64_t* partnersOf(int x) const {
+        return changedPartners.data() + at(x) * at(wordsPerSpecies);
+    }
+    void markChanged(int x, int y) {
+        changedPartners[at(x) * at(wordsPerSpecies) + at(y / 64)] |= std::uint64_t{1} << (y % 64);
+        changedPartners[at(y) * at(wordsPerSpecies) + at(x / 64)] |= std::uint64_t{1} << (x % 64);
+        anyChanged[at(x)] = 1;
+        anyChanged[at(y)] = 1;
+    }
+    void forgetChanges() {
+        std::fill(changedPartners.begin(), changedPartners.end(), 0);
+        std::fill(anyChanged.begin(), anyChanged.end(), 0);
+    }
+    // Whether a triangle (j, k, l), l > k, may break the inequality now.
+    bool mayBreak(int j, int k) const {
+        if (broke[rowIndex(j, k)] != 0) {
+            return true;
+        }
+        if (anyChanged[at(j)] == 0 && anyChanged[at(k)] == 0) {
+            return false;
+        }
+        const std::uint64_t* partnersJ = partnersOf(j);
+        const std::uint64_t* partnersK = partnersOf(k);
+        if (((partnersJ[at(k / 64)] >> (k % 64)) & 1U) != 0) {
+            return true; // cost (j, k) itself
+        }
+        const int from = k + 1;
+        for (int word = from / 64; word < wordsPerSpecies; ++word) {
+            std::uint64_t bits = partnersJ[at(word)] | partnersK[at(word)];
+            if (word == from / 64) {
+                bits &= ~std::uint64_t{0} << (from % 64);
+            }
+            if (bits != 0) {
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
 // The triples (j, k, l) for l = k+1 .. S-1 in order; true when a cost fell. Only cost (j, k)
 // carries from one l to the next: the triangles that change nothing can be skipped, and the
 // others are repaired in order, as a walk over every l would.
-bool repairRow(TimingAnalysis& analysis, int j, int k) {
+bool repairRow(TimingAnalysis& analysis, RepairRecord& record, int j, int k) {
     const int S = analysis.speciesCount;
     bool changed = false;
     for (int l = k + 1;; ++l) {
@@ -72,14 +132,17 @@ bool repairRow(TimingAnalysis& analysis, int j, int k) {
         const double e = analysis.chosenCost(j, l);
         if (a + b < e) {
             setBothOrders(analysis, j, l, a + b);
+            record.markChanged(j, l);
             changed = true;
         }
         if (e + a < b) {
             setBothOrders(analysis, k, l, a + e);
+            record.markChanged(k, l);
             changed = true;
         }
         if (e + b < a) {
             setBothOrders(analysis, j, k, e + b);
+            record.markChanged(j, k);
             changed = true;
         }
     }
@@ -90,7 +153,12 @@ bool repairRow(TimingAnalysis& analysis, int j, int k) {
 constexpr int kRowsTogether = 16;
 
 // Calls row(j, k) for every row of the group of j from `first`: for k = first+1 .. S-1 in order,
-// the j of the group below k in order.
+// the j of the group below k in order. Row (j, k) reads and writes the costs (j, k), (j, l) and
+// (k, l) for l > k (a fix writes both orders, but only the upper one is read), so rows of two
+// different j, i < j, share a cost only when the row of i is (i, j) or (i, k). Both come before row
+// (j, k) in this order as in the order row after row, and rows of one j keep their order: a pass
+// group after group reads and writes every cost in the order of a pass row after row, and makes
+// the same changes.
 template <typename RowAction>
 void forEachRowOfGroup(int first, int S, RowAction&& row) {
     const int end = std::min(first + kRowsTogether, S);
@@ -99,6 +167,46 @@ void forEachRowOfGroup(int first, int S, RowAction&& row) {
             row(j, k);
         }
     }
+}
+
+// One pass over the rows, group after group; with `onlyMayBreak`, rows that cannot break the
+// inequality (RepairRecord::mayBreak) are passed over. True when a cost fell.
+bool walkRows(TimingAnalysis& analysis, RepairRecord& record, bool onlyMayBreak) {
+    const int S = analysis.speciesCount;
+    bool changed = false;
+    for (int first = 0; first < S; first += kRowsTogether) {
+        forEachRowOfGroup(first, S, [&](int j, int k) {
+            if (!onlyMayBreak || record.mayBreak(j, k)) {
+                changed = repairRow(analysis, record, j, k) || changed;
+            }
+        });
+    }
+    return changed;
+}
+
+// Notes which rows break the inequality, the groups dealt out to the threads in turn, and starts
+// a new record of changed costs; true when some row breaks it.
+bool findBrokenRows(const TimingAnalysis& analysis, RepairRecord& record) {
+    const int S = analysis.speciesCount;
+    const int groups = (S + kRowsTogether - 1) / kRowsTogether;
+    const int threads = std::max(1, std::min(analysis.threadCount, groups));
+    std::atomic<bool> found{false};
+    runTasksInParallel(threads, threads, [&](int part) {
+        bool partFound = false;
+        for (int group = part; group < groups; group += threads) {
+            forEachRowOfGroup(group * kRowsTogether, S, [&](int j, int k) {
+                const bool broken = rowHasViolation(analysis.chosenCost(j, k), analysis.chosenCostRow(j),
+                                                    analysis.chosenCostRow(k), k + 1, S);
+                record.broke[record.rowIndex(j, k)] = broken ? 1 : 0;
+                partFound = partFound || broken;
+            });
+        }
+        if (partFound) {
+            found.store(true, std::memory_order_relaxed);
+        }
+    });
+    record.forgetChanges();
+    return found;
 }
 
 } // namespace
@@ -123,27 +231,23 @@ bool hasTriangleViolation(const TimingAnalysis& analysis) {
     return found;
 }
 
-// The rows go in groups of consecutive j, k by k (see forEachRowOfGroup), not row after row. Row
-// (j, k) reads and writes the costs (j, k), (j, l) and (k, l) for l > k (a fix writes both orders,
-// but only the upper one is read), so rows of two different j, i < j, share a cost only when the
-// row of i is (i, j) or (i, k). Both come before row (j, k) in either order, and rows of one j keep
-// their order: every cost is read and written in the order of the walk row after row, and the
-// pass makes the same changes.
 bool repairPass(TimingAnalysis& analysis) {
-    const int S = analysis.speciesCount;
-    bool changed = false;
-    for (int first = 0; first < S; first += kRowsTogether) {
-        forEachRowOfGroup(first, S, [&](int j, int k) { changed = repairRow(analysis, j, k) || changed; });
-    }
-    return changed;
+    RepairRecord record(analysis.speciesCount);
+    return findBrokenRows(analysis, record) && walkRows(analysis, record, true);
 }
 
 // A pass changes a cost exactly when some triple breaks the inequality as it starts (the first such
 // triple is still broken when the pass reaches it, if nothing before it changed): so the check,
-// spread over the threads, stands in for the last pass, which would change nothing.
+// spread over the threads, stands in for the last pass, which would change nothing. Most rows of a
+// first pass break the inequality, so it walks them all; a later one has few and walks only those.
 void repairTriangles(TimingAnalysis& analysis) {
-    while (hasTriangleViolation(analysis)) {
-        repairPass(analysis);
+    if (!hasTriangleViolation(analysis)) {
+        return;
+    }
+    RepairRecord record(analysis.speciesCount);
+    walkRows(analysis, record, false);
+    while (findBrokenRows(analysis, record)) {
+        walkRows(analysis, record, true);
     }
 }
 

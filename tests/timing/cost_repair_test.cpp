@@ -86,22 +86,29 @@ bool plainRepairPass(int S, std::vector<double>& c) {
     return changed;
 }
 
+// Symmetric costs far from metric (a fix changes the triangles after it), in quarters (so that
+// sums tie), with costs that are not numbers and infinities.
+std::vector<double> roughCosts(int S) {
+    std::mt19937 random(static_cast<unsigned>(S));
+    std::uniform_real_distribution<double> cost(0.0, 10.0);
+    std::vector<double> costs(static_cast<std::size_t>(S * S), 0.0);
+    for (int x = 0; x < S; ++x) {
+        for (int y = x + 1; y < S; ++y) {
+            const double v = (x * 7 + y) % 97 == 0 ? std::numeric_limits<double>::quiet_NaN()
+                             : (x + y) % 89 == 0   ? std::numeric_limits<double>::infinity()
+                                                   : std::round(cost(random) * 4.0) / 4.0;
+            costs[static_cast<std::size_t>(x * S + y)] = costs[static_cast<std::size_t>(y * S + x)] = v;
+        }
+    }
+    return costs;
+}
+
 // Rows longer than the stretches the pass tests at once, costs far from metric (a fix changes the
 // triangles after it) and costs that are not numbers: every pass leaves what the plain pass leaves.
 TEST(TriangleRepair, EachPassLeavesWhatAPassOverEveryTripleLeaves) {
     for (const int S : {3, 65, 150}) {
         SCOPED_TRACE(S);
-        std::mt19937 random(static_cast<unsigned>(S));
-        std::uniform_real_distribution<double> cost(0.0, 10.0);
-        std::vector<double> costs(static_cast<std::size_t>(S * S), 0.0);
-        for (int x = 0; x < S; ++x) {
-            for (int y = x + 1; y < S; ++y) {
-                const double v = (x * 7 + y) % 97 == 0 ? std::numeric_limits<double>::quiet_NaN()
-                                 : (x + y) % 89 == 0   ? std::numeric_limits<double>::infinity()
-                                                       : std::round(cost(random) * 4.0) / 4.0;
-                costs[static_cast<std::size_t>(x * S + y)] = costs[static_cast<std::size_t>(y * S + x)] = v;
-            }
-        }
+        std::vector<double> costs = roughCosts(S);
         TimingAnalysis analysis = makeCostMatrix(S, costs);
         for (int pass = 0; pass < 4; ++pass) {
             const bool expected = plainRepairPass(S, costs);
@@ -109,6 +116,28 @@ TEST(TriangleRepair, EachPassLeavesWhatAPassOverEveryTripleLeaves) {
             ASSERT_EQ(std::memcmp(analysis.chosenCosts.data(), costs.data(), costs.size() * sizeof(double)),
                       0)
                 << "pass " << pass;
+        }
+    }
+}
+
+// The first pass walks every row, later ones only the rows that broke or hold a changed cost: on
+// one thread and on several, the repair leaves what plain passes leave, repeated until one
+// changes nothing.
+TEST(TriangleRepair, RepairLeavesWhatPlainPassesLeaveOnceNothingChanges) {
+    for (const int S : {65, 150}) {
+        for (const int threads : {1, 3}) {
+            SCOPED_TRACE(::testing::Message() << S << " species, " << threads << " threads");
+            std::vector<double> costs = roughCosts(S);
+            TimingAnalysis analysis = makeCostMatrix(S, costs);
+            analysis.threadCount = threads;
+            int passes = 0;
+            while (plainRepairPass(S, costs)) {
+                ++passes;
+            }
+            ASSERT_GT(passes, 1);
+            repairTriangles(analysis);
+            EXPECT_EQ(std::memcmp(analysis.chosenCosts.data(), costs.data(), costs.size() * sizeof(double)),
+                      0);
         }
     }
 }
