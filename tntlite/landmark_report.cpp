@@ -7,9 +7,12 @@
 #include <algorithm>
 #include <atomic>
 #include <charconv>
+#include <mutex>
 #include <sched.h>
+#include <string>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 namespace tntlite {
 
@@ -26,13 +29,6 @@ struct LandmarkResult {
     double gap = 0.0;
     bool certified = true;
     std::vector<double> internalPositions; // internal nodes from the root up, d coordinates each
-};
-
-// The lines of a character's internal nodes, "node x,y x,y ...", made by the thread that solves
-// its last landmark while the others go on solving.
-struct CharacterLines {
-    std::atomic<int> landmarksLeft{0};
-    std::string text;
 };
 
 int usableCpuCount() {
@@ -81,18 +77,77 @@ void writeNodeLines(const Tree& tree, int dimension, LandmarkResult* landmarks, 
     }
 }
 
+// The report as it is made: each character is written as soon as its landmarks are solved and
+// the characters before it are out, by the thread that solved its last landmark, while the others
+// go on solving.
+struct Report {
+    const Tree& tree;
+    const Matrix& matrix;
+    bool showPositions;
+    std::ostream& out;
+    std::vector<LandmarkTask> tasks;
+    std::vector<std::size_t> firstTask; // per character: its landmarks' tasks are consecutive
+    std::vector<LandmarkResult> results;
+    std::vector<std::atomic<int>> landmarksLeft;
+    std::vector<std::string> nodeLines; // "node x,y x,y ..." of each character, until written
+    std::mutex writing;
+    std::vector<char> ready;     // under `writing`
+    std::size_t nextToWrite = 0; // under `writing`
+
+    Report(const Tree& t, const Matrix& m, bool show, std::ostream& o)
+        : tree(t), matrix(m), showPositions(show), out(o), landmarksLeft(m.landmarkCharacters.size()),
+          nodeLines(m.landmarkCharacters.size()), ready(m.landmarkCharacters.size(), 0) {
+        for (std::size_t c = 0; c < m.landmarkCharacters.size(); ++c) {
+            firstTask.push_back(tasks.size());
+            const int landmarks = m.landmarkCharacters[c].landmarkCount;
+            for (int l = 0; l < landmarks; ++l) {
+                tasks.push_back({static_cast<int>(c), l});
+            }
+            landmarksLeft[c].store(landmarks);
+        }
+        results.resize(tasks.size());
+    }
+
+    int landmarkCount(std::size_t c) const { return matrix.landmarkCharacters[c].landmarkCount; }
+
+    // Summed landmark by landmark in their order.
+    double characterLength(std::size_t c) const {
+        double length = 0.0;
+        for (int l = 0; l < landmarkCount(c); ++l) {
+            length += results[firstTask[c] + at(l)].length;
+        }
+        return length;
+    }
+
+    // Called once per character, when all its landmarks are solved.
+    void finishCharacter(std::size_t c) {
+        if (showPositions) {
+            writeNodeLines(tree, matrix.dimension, results.data() + firstTask[c], landmarkCount(c),
+                           nodeLines[c]);
+        }
+        const std::lock_guard<std::mutex> lock(writing);
+        ready[c] = 1;
+        while (nextToWrite < ready.size() && ready[nextToWrite]) {
+            const std::size_t next = nextToWrite++;
+            out << formatText("Character %d (%d landmarks) TOTAL %.10f\n", static_cast<int>(next),
+                              landmarkCount(next), characterLength(next));
+            if (showPositions) {
+                out << nodeLines[next];
+                nodeLines[next] = std::string();
+            }
+        }
+    }
+};
+
 // Solves every task on up to `threadCount` threads, each with its own optimiser. Every landmark's
-// optimum depends only on its own data, so the results are those of one thread. The tasks of a
-// character are consecutive, starting at `firstTask[c]`; with `lines`, each character's node lines
-// are written as soon as its landmarks are solved.
-std::vector<LandmarkResult> solveLandmarks(const Tree& tree, const Matrix& matrix,
-                                           const std::vector<LandmarkTask>& tasks,
-                                           const std::vector<std::size_t>& firstTask,
-                                           std::vector<CharacterLines>* lines, int threadCount) {
+// optimum depends only on its own data, so the results are those of one thread.
+void solveLandmarks(Report& report, int threadCount) {
+    const Tree& tree = report.tree;
+    const Matrix& matrix = report.matrix;
+    const std::vector<LandmarkTask>& tasks = report.tasks;
     const int d = matrix.dimension;
     const int taxa = tree.taxonCount;
     const int internal = tree.nodeCount() - taxa;
-    std::vector<LandmarkResult> results(tasks.size());
     std::atomic<std::size_t> next{0};
     const auto work = [&] {
         LandmarkOptimiser optimiser(tree, d);
@@ -111,7 +166,7 @@ std::vector<LandmarkResult> solveLandmarks(const Tree& tree, const Matrix& matri
                 }
             }
             optimiser.optimise(coordinates.data(), known.data(), optimum);
-            LandmarkResult& result = results[i];
+            LandmarkResult& result = report.results[i];
             result.length = optimum.length;
             result.certified = optimum.certified;
             result.gap = (optimum.length - optimum.lowerBound) / optimum.length;
@@ -119,9 +174,8 @@ std::vector<LandmarkResult> solveLandmarks(const Tree& tree, const Matrix& matri
                                             optimum.positions.begin() + (taxa + internal) * d);
             // The thread that solves a character's last landmark sees every other one's result: the
             // release and acquire of the count order their writes before its reads.
-            if (lines != nullptr &&
-                (*lines)[at(c)].landmarksLeft.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-                writeNodeLines(tree, d, results.data() + firstTask[at(c)], landmarks, (*lines)[at(c)].text);
+            if (report.landmarksLeft[at(c)].fetch_sub(1, std::memory_order_acq_rel) == 1) {
+                report.finishCharacter(at(c));
             }
         }
     };
@@ -138,56 +192,34 @@ std::vector<LandmarkResult> solveLandmarks(const Tree& tree, const Matrix& matri
     for (std::thread& helper : helpers) {
         helper.join();
     }
-    return results;
 }
 
 } // namespace
 
 std::vector<LandmarkReportProblem> writeLandmarkReport(std::ostream& out, const Tree& tree,
                                                        const Matrix& matrix, bool showPositions) {
-    const int taxa = tree.taxonCount;
-    const int internal = tree.nodeCount() - taxa;
+    const int internal = tree.nodeCount() - tree.taxonCount;
     const std::size_t characters = matrix.landmarkCharacters.size();
-    std::vector<LandmarkTask> tasks;
-    std::vector<std::size_t> firstTask;
-    std::vector<CharacterLines> lines(showPositions ? characters : 0);
+    Report report(tree, matrix, showPositions, out);
+    out << formatText("Landmark optimisation of tree 0: %d characters, %d internal nodes\n",
+                      static_cast<int>(characters), internal);
+    // Characters without landmarks have nothing to solve: they are finished from the start.
     for (std::size_t c = 0; c < characters; ++c) {
-        firstTask.push_back(tasks.size());
-        const int landmarks = matrix.landmarkCharacters[c].landmarkCount;
-        for (int l = 0; l < landmarks; ++l) {
-            tasks.push_back({static_cast<int>(c), l});
-        }
-        if (showPositions) {
-            lines[c].landmarksLeft.store(landmarks);
-            if (landmarks == 0) {
-                writeNodeLines(tree, matrix.dimension, nullptr, 0, lines[c].text);
-            }
+        if (report.landmarkCount(c) == 0) {
+            report.finishCharacter(c);
         }
     }
-    const std::vector<LandmarkResult> results =
-        solveLandmarks(tree, matrix, tasks, firstTask, showPositions ? &lines : nullptr, usableCpuCount());
+    solveLandmarks(report, usableCpuCount());
 
     std::vector<LandmarkReportProblem> problems;
     double treeLength = 0.0;
-    out << formatText("Landmark optimisation of tree 0: %d characters, %d internal nodes\n",
-                      static_cast<int>(characters), internal);
-    std::size_t task = 0;
     for (std::size_t c = 0; c < characters; ++c) {
-        const int landmarks = matrix.landmarkCharacters[c].landmarkCount;
-        double characterLength = 0.0;
-        for (int l = 0; l < landmarks; ++l, ++task) {
-            const LandmarkResult& result = results[task];
-            characterLength += result.length;
+        treeLength += report.characterLength(c);
+        for (int l = 0; l < report.landmarkCount(c); ++l) {
+            const LandmarkResult& result = report.results[report.firstTask[c] + at(l)];
             if (!result.certified) {
                 problems.push_back({static_cast<int>(c), l, result.gap});
             }
-        }
-        treeLength += characterLength;
-        out << formatText("Character %d (%d landmarks) TOTAL %.10f\n", static_cast<int>(c), landmarks,
-                          characterLength);
-        if (showPositions) {
-            out << lines[c].text;
-            lines[c].text = std::string();
         }
     }
     out << formatText("Tree 0 TOTAL %.10f\n", treeLength);
