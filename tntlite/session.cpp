@@ -9,9 +9,12 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <iterator>
 #include <sstream>
+#include <system_error>
 #include <utility>
 
 namespace tntlite {
@@ -54,22 +57,19 @@ bool closeLog(Session& session) {
     return !session.log.fail();
 }
 
-// A data file of many species is megabytes long: read in one piece into a string of its size when
-// the size is known, through the stream buffer otherwise (and for whatever follows that size).
-std::string wholeFile(std::ifstream& in) {
+// A data file of many species is megabytes long: read block by block into room of its size, when it
+// is a regular file whose size is known (a folder or a pipe has none to trust).
+std::string wholeFile(const std::string& name, std::ifstream& in) {
     std::string text;
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    in.seekg(0, std::ios::beg);
-    if (size > 0 && in) {
-        text.resize(static_cast<std::size_t>(size));
-        in.read(text.data(), size);
-        text.resize(static_cast<std::size_t>(in.gcount()));
-        in.clear();
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(name, error);
+    if (!error) {
+        text.reserve(static_cast<std::size_t>(size));
     }
-    std::ostringstream rest;
-    rest << in.rdbuf();
-    text += std::move(rest).str();
+    std::vector<char> block(std::size_t{1} << 16U);
+    while (in.read(block.data(), static_cast<std::streamsize>(block.size())) || in.gcount() > 0) {
+        text.append(block.data(), static_cast<std::size_t>(in.gcount()));
+    }
     return text;
 }
 
@@ -445,7 +445,7 @@ int runFiles(const std::vector<std::string>& fileNames, std::ostream& errors) {
             if (!in) {
                 throw ScriptError(name, 0, "cannot read the file");
             }
-            SourceFile source{name, wholeFile(in)};
+            SourceFile source{name, wholeFile(name, in)};
             runSource(session, source);
             if (session.quit) {
                 break;

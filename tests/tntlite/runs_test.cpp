@@ -249,5 +249,22 @@ TEST(TntRuns, NothingIsReadAfterQuit) {
     EXPECT_EQ(folder.read("out.tmp"), "first\n");
 }
 
+// Command files are read whole, block by block: one longer than a block arrives complete, and a
+// folder, whose end offset can lie far beyond any size, reads as empty, as its stream gives it.
+TEST(TntRuns, CommandFilesAreReadWholeWhateverTheirSize) {
+    TntFolder folder;
+    std::string script = "\nlog out.tmp;\n";
+    std::string expected;
+    for (int i = 0; i < 20000; ++i) {
+        script += "quote line" + std::to_string(i) + " ;\n";
+        expected += "line" + std::to_string(i) + "\n";
+    }
+    folder.write("script.tmp", script);
+    EXPECT_EQ(folder.run({".", "script.tmp", "."}), 0) << folder.errors();
+    const std::string written = folder.read("out.tmp");
+    EXPECT_EQ(written.size(), expected.size());
+    EXPECT_TRUE(written == expected);
+}
+
 } // namespace
 } // namespace tntlite
