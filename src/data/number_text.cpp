@@ -26,11 +26,10 @@ bool opensNumber(std::string_view text) {
     return at < text.size() && (isDigit(text[at]) || text[at] == '.');
 }
 
-// Powers of ten that a double holds exactly.
-constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-constexpr int kExactDigits = 15; // every integer of 15 digits is a double
+// Every integer of up to 15 digits is a double, and so is every power of ten up to 1e15.
+constexpr int kExactDigits = 15;
+constexpr double kExactPowersOfTen[kExactDigits + 1] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 
 // Coordinates are mostly short decimals ("-0.612738"). Without an exponent and with at most 15
 // digits, the digits as an integer and the power of ten of the fraction are both exact, so one
