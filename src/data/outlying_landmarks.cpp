@@ -11,7 +11,17 @@ namespace vorlan {
 
 namespace {
 
-double medianOf(std::vector<double> values) {
+// The tables of one configuration, kept from one configuration to the next: a file of many
+// thousand specimens would otherwise take five new tables for each.
+struct LandmarkTables {
+    std::vector<double> xs, ys, zs;
+    std::vector<double> distances;
+    std::vector<double> orderedDistances; // a copy for medianOf, which reorders it
+    std::vector<int> outlying;
+};
+
+// The median of `values`, whose order it changes.
+double medianOf(std::vector<double>& values) {
     const std::size_t middle = values.size() / 2;
     std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(middle), values.end());
     const double upper = values[middle];
@@ -26,14 +36,16 @@ double medianOf(std::vector<double> values) {
 // towards itself by 9999 / L, so that in a configuration of fewer than a dozen landmarks it would
 // never lie ten median distances from it. The median stays among the true landmarks as long as
 // fewer than half of them are missing.
-Landmark centreOf(ConstConfiguration configuration) {
-    std::vector<double> xs, ys, zs;
+Landmark centreOf(ConstConfiguration configuration, LandmarkTables& tables) {
+    tables.xs.clear();
+    tables.ys.clear();
+    tables.zs.clear();
     for (const Landmark& landmark : configuration) {
-        xs.push_back(landmark.x);
-        ys.push_back(landmark.y);
-        zs.push_back(landmark.z);
+        tables.xs.push_back(landmark.x);
+        tables.ys.push_back(landmark.y);
+        tables.zs.push_back(landmark.z);
     }
-    return {medianOf(std::move(xs)), medianOf(std::move(ys)), medianOf(std::move(zs))};
+    return {medianOf(tables.xs), medianOf(tables.ys), medianOf(tables.zs)};
 }
 
 // Without overflow for coordinates up to half the largest double.
@@ -41,34 +53,38 @@ double distanceBetween(const Landmark& a, const Landmark& b) {
     return std::hypot(a.x - b.x, a.y - b.y, a.z - b.z);
 }
 
-std::vector<int> outlyingLandmarks(ConstConfiguration configuration) {
-    const Landmark centre = centreOf(configuration);
-    std::vector<double> distances;
+// Fills tables.outlying with the landmarks of `configuration` that lie far from its centre.
+void findOutlyingLandmarks(ConstConfiguration configuration, LandmarkTables& tables) {
+    const Landmark centre = centreOf(configuration, tables);
+    std::vector<double>& distances = tables.distances;
+    distances.clear();
     for (const Landmark& landmark : configuration) {
         distances.push_back(distanceBetween(landmark, centre));
     }
-    const double limit = kOutlyingLandmarkFactor * medianOf(distances);
-    std::vector<int> outlying;
+    tables.orderedDistances.assign(distances.begin(), distances.end());
+    const double limit = kOutlyingLandmarkFactor * medianOf(tables.orderedDistances);
+    tables.outlying.clear();
     // Most landmarks on one point give no scale to measure by; coordinates near the largest double
     // none that can be computed (the run stops on them with its own message).
     const bool measurable =
         std::all_of(distances.begin(), distances.end(), [](double d) { return std::isfinite(d); });
     if (!(limit > 0.0) || !std::isfinite(limit) || !measurable) {
-        return outlying;
+        return;
     }
     for (std::size_t i = 0; i < distances.size(); ++i) {
         if (distances[i] > limit) {
-            outlying.push_back(static_cast<int>(i));
+            tables.outlying.push_back(static_cast<int>(i));
         }
     }
-    return outlying;
 }
 
 } // namespace
 
 void warnOfOutlyingLandmarks(const Dataset& data, std::ostream& notes) {
+    LandmarkTables tables;
     for (int n = 0; n < data.specimensRead; ++n) {
-        const std::vector<int> outlying = outlyingLandmarks(data.shapes[n]);
+        findOutlyingLandmarks(data.shapes[n], tables);
+        const std::vector<int>& outlying = tables.outlying;
         if (outlying.empty()) {
             continue;
         }
