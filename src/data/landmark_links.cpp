@@ -74,6 +74,9 @@ std::vector<LandmarkLink> readLandmarkLinks(std::istream& in, const std::string&
         }
         links.push_back({static_cast<int>(ends[0]) - 1, static_cast<int>(ends[1]) - 1});
     }
+    if (in.bad()) {
+        throw RunError(formatText("\nError. The links file %s cannot be read", sourceName.c_str()));
+    }
     return links;
 }
 

@@ -5,6 +5,8 @@
 #include "core/text_format.h"
 
 #include <cstring>
+#include <new>
+#include <stdexcept>
 #include <utility>
 
 namespace vorlan {
@@ -120,6 +122,23 @@ bool LineCursor::readLine(std::string_view& line, bool keepIndent) {
     return true;
 }
 
+namespace {
+
+// A folder opened as a file tells an end far beyond any file: room that cannot be had is not
+// taken, and the text grows as it is read (a folder's first read fails, and its caller says so).
+void reserveText(std::string& text, std::size_t size) {
+    try {
+        text.reserve(size);
+    } catch (const std::length_error&) {
+        return;
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    adviseHugePages(text.data(), text.capacity());
+}
+
+} // namespace
+
 std::string readWholeStream(std::istream& in) {
     std::string text;
     // A file tells its size: the text takes its room at once, on huge pages where the kernel gives them.
@@ -128,8 +147,7 @@ std::string readWholeStream(std::istream& in) {
         const std::istream::pos_type end = in.tellg();
         in.seekg(start);
         if (end != std::istream::pos_type(-1) && end >= start) {
-            text.reserve(static_cast<std::size_t>(end - start));
-            adviseHugePages(text.data(), text.capacity());
+            reserveText(text, static_cast<std::size_t>(end - start));
         }
     }
     in.clear(in.rdstate() & std::ios::badbit);

@@ -9,7 +9,6 @@
 #include "data/tree_reader.h"
 
 #include <cctype>
-#include <iterator>
 #include <sstream>
 #include <string_view>
 
@@ -135,7 +134,10 @@ Tree readTreeText(TreeFormat format, const std::string& text, std::string_view b
 } // namespace
 
 Tree readTreeFile(std::istream& in, const std::string& sourceName, const Dataset& data, std::ostream& notes) {
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string text = readWholeStream(in);
+    if (in.bad()) {
+        throw RunError(formatText("\nError. \"%s\" could not be read", sourceName.c_str()));
+    }
     const std::string_view body = withoutByteOrderMark(text);
     const TreeFormat format = formatOf(body);
     try {

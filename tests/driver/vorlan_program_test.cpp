@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <utility>
 
 namespace vorlan {
@@ -25,6 +26,11 @@ class VorlanProgram : public ::testing::Test {
     }
     std::string input(const std::string& name, const std::string& content) {
         return inputs_.write(name, content).string();
+    }
+    std::string folder(const std::string& name) {
+        const std::filesystem::path path = inputs_.path() / name;
+        std::filesystem::create_directory(path);
+        return path.string();
     }
 
     TemporaryDirectory inputs_;
@@ -84,9 +90,21 @@ TEST_F(VorlanProgram, EndsWithStatus1AndTheMessageOnEveryReadingError) {
          {"-i", input("binary.txt", std::string("\0\1\2\3\n\xff\xfe", 7)), "2", "2", "-t", tree},
          "\nError! Line 2 has fewer values than expected (6)",
          ""},
+        {"a folder as data file",
+         {"-i", folder("samples.tps"), "-t", tree},
+         "\nError. \" Input file \"" + inputs_.path().string() + "/samples.tps\" could not be read",
+         ""},
         {"missing tree file",
          {"-i", data, "-t", missingTree},
          "\nError. \"" + missingTree + "\" not found in vorlan folder",
+         ""},
+        {"a folder as tree file",
+         {"-i", data, "-t", folder("species.tre")},
+         "\nError. \"" + inputs_.path().string() + "/species.tre\" could not be read",
+         ""},
+        {"a folder as links file",
+         {"-i", data, "-t", tree, "--links", folder("outline.txt")},
+         "\nError. The links file " + inputs_.path().string() + "/outline.txt cannot be read",
          ""},
         {"polytomy",
          {"-i", data, "-t", input("bush.tre", "tread\n(A B C D);\n")},
