@@ -10,8 +10,8 @@
 
 namespace vorlan {
 
-// Asks for huge pages on the whole 2 MB pages inside [data, data + bytes); tables smaller than a
-// few such pages are left as they are.
+// Asks for huge pages on the whole 2 MB pages inside [data, data + bytes); tables smaller than two
+// such pages are left as they are.
 void adviseHugePages(const void* data, std::size_t bytes);
 
 // Room for `count` entries, with huge pages asked for before any of it is written.
