@@ -1,6 +1,5 @@
 #include "core/text_format.h"
 
-#include <cctype>
 #include <cstdarg>
 #include <cstdio>
 #include <vector>
@@ -70,16 +69,33 @@ std::string csvField(std::string_view text) {
     return field + '"';
 }
 
+namespace {
+
+// tolower of the "C" locale, which the program never leaves: only A to Z change.
+char lowerLetter(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+} // namespace
+
 std::string lowerCase(std::string_view text) {
     std::string lower(text);
     for (char& c : lower) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        c = lowerLetter(c);
     }
     return lower;
 }
 
 bool beginsWithIgnoringCase(std::string_view text, std::string_view lowerWord) {
-    return text.size() >= lowerWord.size() && lowerCase(text.substr(0, lowerWord.size())) == lowerWord;
+    if (text.size() < lowerWord.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < lowerWord.size(); ++i) {
+        if (lowerLetter(text[i]) != lowerWord[i]) {
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace vorlan

@@ -94,33 +94,20 @@ class PointBlockReader {
 } // namespace
 
 TpsDigKey tpsDigKeyOf(std::string_view line) {
-    // Every line of a file comes here, coordinate lines most of all: only a line that begins
-    // with a key's first letter is compared with that key.
-    switch (line.empty() ? '\0' : line[0]) {
-    case 'I':
-    case 'i':
-        return beginsWithIgnoringCase(line, "image=") ? TpsDigKey::Note : TpsDigKey::None;
-    case 'C':
-    case 'c':
-        if (beginsWithIgnoringCase(line, "comment=")) {
-            return TpsDigKey::Note;
-        }
-        return beginsWithIgnoringCase(line, "curves=") ? TpsDigKey::Blocks : TpsDigKey::None;
-    case 'V':
-    case 'v':
-        return beginsWithIgnoringCase(line, "variables=") ? TpsDigKey::Note : TpsDigKey::None;
-    case 'S':
-    case 's':
-        return beginsWithIgnoringCase(line, "scale=") ? TpsDigKey::Scale : TpsDigKey::None;
-    case 'O':
-    case 'o':
-        return beginsWithIgnoringCase(line, "outlines=") ? TpsDigKey::Blocks : TpsDigKey::None;
-    case 'P':
-    case 'p':
-        return beginsWithIgnoringCase(line, "points=") ? TpsDigKey::Points : TpsDigKey::None;
-    default:
-        return TpsDigKey::None;
+    if (beginsWithIgnoringCase(line, "image=") || beginsWithIgnoringCase(line, "comment=") ||
+        beginsWithIgnoringCase(line, "variables=")) {
+        return TpsDigKey::Note;
     }
+    if (beginsWithIgnoringCase(line, "scale=")) {
+        return TpsDigKey::Scale;
+    }
+    if (beginsWithIgnoringCase(line, "curves=") || beginsWithIgnoringCase(line, "outlines=")) {
+        return TpsDigKey::Blocks;
+    }
+    if (beginsWithIgnoringCase(line, "points=")) {
+        return TpsDigKey::Points;
+    }
+    return TpsDigKey::None;
 }
 
 double scaleValueOf(std::string_view line) {
