@@ -212,8 +212,9 @@ class Interpreter {
             }
             if (cursor.peek() == '[') {
                 cursor.get();
+                // Written so that a size that is not a number (0/0) is refused too.
                 const double size = evaluateExpression(cursor, &session_.macro);
-                if (!cursor.accept(']') || last.empty() || size < 1.0 || size > 1e8) {
+                if (!cursor.accept(']') || last.empty() || !(size >= 1.0 && size <= 1e8)) {
                     where.fail("var: an array needs a name and a size of at least 1");
                 }
                 const long entries = std::lround(size);

@@ -131,6 +131,16 @@ TEST(ScriptReaders, LandmarkRowsThatDoNotFitAreRefused) {
     }
 }
 
+TEST(ScriptReaders, ArraySizesOutsideOneToAHundredMillionAreRefused) {
+    // A size of 0/0 passed both range tests and became a vector of LONG_MIN entries.
+    for (const char* size : {"0/0", "0", "-1", "100000001"}) {
+        SCOPED_TRACE(size);
+        EXPECT_EQ(commandError("var: a [" + std::string(size) + "];"),
+                  "c.run, line 1: var: an array needs a name and a size of at least 1");
+    }
+    EXPECT_EQ(commandError("var: a [4/2];"), "<read>");
+}
+
 TEST(ScriptReaders, LimitsBoundLoopPassesAndArrayEntriesWhenSet) {
     struct Case {
         const char* text;
