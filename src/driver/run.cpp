@@ -203,7 +203,8 @@ ReportInput reportInputOf(const Run& run) {
                        .stepPenalty = run.timing.stepPenalty,
                        .stageCount = run.stages.stageCount,
                        .sampling = run.sampling,
-                       .links = run.links};
+                       .links = run.links,
+                       .warnings = run.warnings};
 }
 
 std::string resultsPagePath(const Run& run) {

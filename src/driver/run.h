@@ -3,6 +3,7 @@
 
 #include "core/output_files.h"
 #include "core/random_generator.h"
+#include "core/result_warnings.h"
 #include "data/dataset.h"
 #include "data/landmark_links.h"
 #include "data/settings.h"
@@ -39,6 +40,7 @@ struct Run {
     RunFiles files;                      // every file this run wrote: taken back when it fails
     BranchSupport support;               // decay values and resampling support, when asked for
     std::vector<LandmarkLink> links;     // --links: the wireframe of the page's shapes
+    ResultWarnings warnings;             // what bears on the meaning of the results
     bool stepFailed = false;             // a step failed but let the run go on; it ends with exit 1
 };
 

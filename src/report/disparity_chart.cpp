@@ -53,7 +53,7 @@ void writePoint(std::ostream& page, double x, double y, int k, const StageDispar
 
 } // namespace
 
-void writeDisparitySection(std::ostream& page, const ReportInput& input) {
+void writeDisparitySection(std::ostream& page, const ReportInput& input, int number) {
     std::vector<double> disparity;
     for (const StageDisparity& stage : input.reconstruction.stageDisparity) {
         disparity.push_back(stage.disparity);
@@ -69,7 +69,7 @@ void writeDisparitySection(std::ostream& page, const ReportInput& input) {
     }
     // A little room above the highest point, so that it does not sit on the frame.
     const double top = highest > 0.0 ? highest * 1.08 : 1.0;
-    page << "<section id=\"disparity\">\n<h2>7. Disparity along the aligned stages</h2>\n";
+    page << "<section id=\"disparity\">\n<h2>" << number << ". Disparity along the aligned stages</h2>\n";
     if (!figureScale(kPlotHeight, top)) {
         writeUndrawableFigure(page, "The chart of the disparity");
         page << "</section>\n";

@@ -296,7 +296,7 @@ void writeLegend(std::ostream& page, const ReportInput& input) {
 
 } // namespace
 
-void writeMorphospaceSection(std::ostream& page, const ReportInput& input) {
+void writeMorphospaceSection(std::ostream& page, const ReportInput& input, int number) {
     const TrajectoryConfigurations all = trajectoryConfigurations(input);
     const PrincipalComponents components = principalComponents(all.values, all.variableCount, 2);
     std::vector<std::array<double, 2>> scores;
@@ -304,7 +304,7 @@ void writeMorphospaceSection(std::ostream& page, const ReportInput& input) {
         scores.push_back({row.empty() ? 0.0 : row[0], row.size() < 2 ? 0.0 : row[1]});
     }
     const std::optional<Plane> found = planeOf(scores);
-    page << "<section id=\"morphospace\">\n<h2>4. Trajectories in morphospace</h2>\n";
+    page << "<section id=\"morphospace\">\n<h2>" << number << ". Trajectories in morphospace</h2>\n";
     if (!found || !std::all_of(components.varianceShare.begin(), components.varianceShare.end(),
                                [](double share) { return std::isfinite(share); })) {
         writeUndrawableFigure(page, "The figure of the trajectories in morphospace");

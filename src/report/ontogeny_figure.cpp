@@ -112,11 +112,12 @@ void writeRow(std::ostream& svg, const ReportInput& input, const AxisGeometry& a
 
 } // namespace
 
-void writeOntogenySection(std::ostream& page, const ReportInput& input) {
+void writeOntogenySection(std::ostream& page, const ReportInput& input, int number) {
     const std::vector<int> rows = nodesTopToBottom(input.tree);
     const AxisGeometry axis = axisGeometry(input, rows);
     const double bottom = kOntogenyTop + kRowHeight * static_cast<double>(rows.size());
-    page << "<section id=\"ontogenies\">\n<h2>3. Ontogenies on the aligned axis</h2>\n<figure>\n"
+    page << "<section id=\"ontogenies\">\n<h2>" << number
+         << ". Ontogenies on the aligned axis</h2>\n<figure>\n"
             "<div class=\"scroll\"><svg xmlns=\"http://www.w3.org/2000/svg\" width=\""
          << svgNumber(axis.width) << "\" height=\"" << svgNumber(axis.height) << "\" viewBox=\"0 0 "
          << svgNumber(axis.width) << " " << svgNumber(axis.height)

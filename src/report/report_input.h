@@ -3,6 +3,7 @@
 // disparity table). The page computes nothing of its own but principal components.
 #pragma once
 
+#include "core/result_warnings.h"
 #include "data/dataset.h"
 #include "data/landmark_links.h"
 #include "data/settings.h"
@@ -18,6 +19,7 @@
 namespace vorlan {
 
 inline const std::vector<SpeciesSampling> kSamplingNotKnown{};
+inline const ResultWarnings kNoWarnings{};
 
 struct ReportInput {
     const RunSettings& settings;
@@ -33,6 +35,8 @@ struct ReportInput {
     // ever varies them.
     const std::vector<SpeciesSampling>& sampling = kSamplingNotKnown;
     std::vector<LandmarkLink> links = {}; // the wireframe drawn in every shape panel
+    // What the results cannot be trusted for, shown in one box at the top of the page.
+    const ResultWarnings& warnings = kNoWarnings;
 };
 
 } // namespace vorlan

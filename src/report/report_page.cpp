@@ -38,6 +38,7 @@ td.empty { color: #b00; }
 .paedomorphic { color: #b35806; }
 .flag { color: #b00; font-weight: bold; margin-left: 2px; }
 p.flagged { color: #7a0000; }
+.warnings-box { border: 2px solid #b00; background: #fff4f0; padding: 4px 12px; margin: 12px 0; }
 .scroll { overflow-x: auto; }
 figure { margin: 12px 0 20px; }
 figcaption, .note { color: #555; font-size: 0.92em; }
@@ -109,9 +110,9 @@ std::string optionsText(const RunSettings& settings) {
     return text;
 }
 
-void writeRunSection(std::ostream& page, const ReportInput& input) {
+void writeRunSection(std::ostream& page, const ReportInput& input, int number) {
     const Dataset& data = input.data;
-    page << "<section id=\"run\">\n<h2>1. The run</h2>\n<table class=\"facts\">\n";
+    page << "<section id=\"run\">\n<h2>" << number << ". The run</h2>\n<table class=\"facts\">\n";
     factRow(page, "Data file", escapeHtml(input.settings.inputPath));
     factRow(page, "Tree file", escapeHtml(input.settings.treePath));
     factRow(page, "Output prefix", escapeHtml(input.settings.outputPrefix));
@@ -233,10 +234,11 @@ const char* const kTermsLegend =
 
 // Every branch, top to bottom as in the tree: its ends, the kind of change and its size, the terms,
 // the support (marked when it rests on a species that resampling never varies) and the ages sampled.
-void writeBranchTableSection(std::ostream& page, const ReportInput& input) {
+void writeBranchTableSection(std::ostream& page, const ReportInput& input, int number) {
     const BranchSupport& support = input.support;
     const std::vector<bool> unresampled = neverResampledClades(input);
-    page << "<section id=\"branches\">\n<h2>6. Branches</h2>\n"
+    page << "<section id=\"branches\">\n<h2>" << number
+         << ". Branches</h2>\n"
             "<div class=\"scroll\"><table>\n<thead><tr><th>Parent</th><th>Child</th><th>Kind of change</th>"
             "<th>Onset change</th><th>Offset change</th><th>Label (onset|offset)</th>"
             "<th>Decay (onset|offset)</th><th>Support (onset|offset)</th><th>Heterochrony</th>"
@@ -333,25 +335,44 @@ void writeDataSection(std::ostream& page, const ReportInput& input, int number) 
     page << "</section>\n";
 }
 
-void writeContents(std::ostream& page, const ReportInput& input) {
-    std::vector<std::pair<const char*, const char*>> entries = {
-        {"run", "The run"},           {"tree", "Tree"},
-        {"ontogenies", "Ontogenies"}, {"morphospace", "Morphospace"},
-        {"shapes", "Shapes"},         {"branches", "Branches"}};
-    if (disparityShown(input)) {
-        entries.push_back({"disparity", "Disparity"});
-    }
-    entries.push_back({"data", "Data"});
-    entries.push_back({"files", "Files"});
+void writeContents(std::ostream& page, const std::vector<PageSection>& sections) {
     page << "<nav>";
     int number = 1;
-    for (const auto& [id, title] : entries) {
-        page << "<a href=\"#" << id << "\">" << number++ << ". " << title << "</a> ";
+    for (const PageSection& section : sections) {
+        page << "<a href=\"#" << section.id << "\">" << number++ << ". " << section.title << "</a> ";
     }
     page << "</nav>\n";
 }
 
 } // namespace
+
+std::vector<PageSection> pageSections(const ReportInput& input) {
+    std::vector<PageSection> sections = {
+        {"run", "The run", writeRunSection},
+        {"tree", "Tree", writeTreeSection},
+        {"ontogenies", "Ontogenies", writeOntogenySection},
+        {"morphospace", "Morphospace", writeMorphospaceSection},
+        {"shapes", "Shapes", writeShapeSection},
+        {"branches", "Branches", writeBranchTableSection},
+    };
+    if (disparityShown(input)) {
+        sections.push_back({"disparity", "Disparity", writeDisparitySection});
+    }
+    sections.push_back({"data", "Data", writeDataSection});
+    sections.push_back({"files", "Files", writeFilesSection});
+    return sections;
+}
+
+void writeWarningsBox(std::ostream& page, const ReportInput& input) {
+    if (input.warnings.empty()) {
+        return;
+    }
+    page << "<div class=\"warnings-box\" role=\"note\">\n<p><b>Read the results with care:</b></p>\n<ul>\n";
+    for (const ResultWarning& warning : input.warnings) {
+        page << "<li>" << escapeHtml(warning.text) << "</li>\n";
+    }
+    page << "</ul>\n</div>\n";
+}
 
 void writeReportPage(std::ostream& page, const ReportInput& input) {
     page << "<!DOCTYPE html>\n<html xmlns=\"http://www.w3.org/1999/xhtml\" lang=\"en\">\n<head>\n"
@@ -363,18 +384,13 @@ void writeReportPage(std::ostream& page, const ReportInput& input) {
     page << "<h1>Ancestral ontogenetic trajectories</h1>\n<p class=\"lead\">VORLAN results for <b>"
          << escapeHtml(input.settings.inputPath) << "</b> on the tree <b>"
          << escapeHtml(input.settings.treePath) << "</b></p>\n";
-    writeContents(page, input);
-    writeRunSection(page, input);
-    writeTreeSection(page, input);
-    writeOntogenySection(page, input);
-    writeMorphospaceSection(page, input);
-    writeShapeSection(page, input);
-    writeBranchTableSection(page, input);
-    if (disparityShown(input)) {
-        writeDisparitySection(page, input);
+    const std::vector<PageSection> sections = pageSections(input);
+    writeContents(page, sections);
+    writeWarningsBox(page, input);
+    int number = 1;
+    for (const PageSection& section : sections) {
+        section.write(page, input, number++);
     }
-    writeDataSection(page, input, disparityShown(input) ? 8 : 7);
-    writeFilesSection(page, input, disparityShown(input) ? 9 : 8);
     page << "</body>\n</html>\n";
 }
 

@@ -1,19 +1,38 @@
-// The sections of the results page, each written as one HTML <section> with its figure.
+// The sections of the results page, each written as one HTML <section> with its figure, and the
+// page's outline: the list of the sections a run shows, in page order, numbered as they come.
 #pragma once
 
 #include "report/report_input.h"
 
 #include <ostream>
+#include <vector>
 
 namespace vorlan {
 
-void writeTreeSection(std::ostream& page, const ReportInput& input);
-void writeOntogenySection(std::ostream& page, const ReportInput& input);
-void writeMorphospaceSection(std::ostream& page, const ReportInput& input);
-void writeShapeSection(std::ostream& page, const ReportInput& input);
-void writeDisparitySection(std::ostream& page, const ReportInput& input);
-// The run's result files, linked; `number` is the section's place on the page.
+// `number` is the section's place on the page, written in its heading.
+using SectionWriter = void (*)(std::ostream& page, const ReportInput& input, int number);
+
+struct PageSection {
+    const char* id;    // the anchor of the <section>, linked from the contents bar
+    const char* title; // the contents bar's short name of the section
+    SectionWriter write;
+};
+
+// The run, the branch table and the data sections are written by report_page.cpp itself.
+void writeTreeSection(std::ostream& page, const ReportInput& input, int number);
+void writeOntogenySection(std::ostream& page, const ReportInput& input, int number);
+void writeMorphospaceSection(std::ostream& page, const ReportInput& input, int number);
+void writeShapeSection(std::ostream& page, const ReportInput& input, int number);
+void writeDisparitySection(std::ostream& page, const ReportInput& input, int number);
+// The run's result files, linked.
 void writeFilesSection(std::ostream& page, const ReportInput& input, int number);
+
+// The warnings that bear on what the results mean, in one box above the sections; nothing when
+// there are none.
+void writeWarningsBox(std::ostream& page, const ReportInput& input);
+
+// The sections this run's page shows, in order.
+std::vector<PageSection> pageSections(const ReportInput& input);
 
 // The disparity section is there when the run measured the disparity (-d).
 inline bool disparityShown(const ReportInput& input) {

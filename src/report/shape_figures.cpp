@@ -293,7 +293,7 @@ FlatShape meanShape(const Projection& projection, const TrajectoryConfigurations
 
 } // namespace
 
-void writeShapeSection(std::ostream& page, const ReportInput& input) {
+void writeShapeSection(std::ostream& page, const ReportInput& input, int number) {
     const TrajectoryConfigurations all = trajectoryConfigurations(input);
     const Projection projection = projectionOf(input, all);
     std::vector<NodeShapes> nodes;
@@ -322,7 +322,8 @@ void writeShapeSection(std::ostream& page, const ReportInput& input) {
     const bool drawable =
         keyFrame && std::all_of(frames.begin(), frames.end(), [](const auto& f) { return f.has_value(); });
 
-    page << "<section id=\"shapes\">\n<h2>5. Shapes: the change from onset to offset</h2>\n<p class=\"note\">"
+    page << "<section id=\"shapes\">\n<h2>" << number
+         << ". Shapes: the change from onset to offset</h2>\n<p class=\"note\">"
          << (input.data.dimensionCount == 3
                  ? "The 3D configurations are projected on the two main axes of "
                    "the mean shape of the trajectory file (the directions in which "

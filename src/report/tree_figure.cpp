@@ -331,11 +331,12 @@ void writeLegend(std::ostream& page, double largest, bool withSupport) {
 
 } // namespace
 
-void writeTreeSection(std::ostream& page, const ReportInput& input) {
+void writeTreeSection(std::ostream& page, const ReportInput& input, int number) {
     const std::vector<bool> unresampled = neverResampledClades(input);
     const TreeLayout layout = layOut(input, unresampled);
     const double largest = largestChange(input);
-    page << "<section id=\"tree\">\n<h2>2. The tree and the changes in timing</h2>\n<figure>\n";
+    page << "<section id=\"tree\">\n<h2>" << number
+         << ". The tree and the changes in timing</h2>\n<figure>\n";
     writeLegend(page, largest, input.support.resampling);
     page << "<svg class=\"tree\" xmlns=\"http://www.w3.org/2000/svg\" width=\"100%\" viewBox=\"0 0 "
          << svgNumber(layout.width) << " " << svgNumber(layout.height)

@@ -70,7 +70,8 @@ class ReportPage : public ::testing::Test {
         settings_.outputPrefix = "frogs";
     }
 
-    std::string page(const BranchSupport& support = {}, const std::vector<LandmarkLink>& links = {}) const {
+    std::string page(const BranchSupport& support = {}, const std::vector<LandmarkLink>& links = {},
+                     const ResultWarnings& warnings = {}) const {
         const ReportInput input{.settings = settings_,
                                 .data = data_,
                                 .tree = tree_,
@@ -80,7 +81,8 @@ class ReportPage : public ::testing::Test {
                                 .support = support,
                                 .stepPenalty = 0.125,
                                 .stageCount = 8,
-                                .links = links};
+                                .links = links,
+                                .warnings = warnings};
         std::ostringstream out;
         writeReportPage(out, input);
         return out.str();
@@ -106,6 +108,39 @@ TEST_F(ReportPage, IsWellFormedAndHoldsEverySectionButDisparityWithoutIt) {
     EXPECT_EQ(html.find("src="), std::string::npos);
     EXPECT_EQ(html.find("http://www.w3.org/2000/svg\" href"), std::string::npos);
     EXPECT_EQ(html.find("<link"), std::string::npos);
+}
+
+// The sections are numbered in page order, the disparity taking its place when there is one, and
+// the contents bar lists the same numbers.
+TEST_F(ReportPage, NumbersTheSectionsInOrder) {
+    settings_.disparityOutput = true;
+    reconstruction_.stageDisparity.push_back({0.5, 3, 0.0});
+    const std::string html = page();
+    const char* const ids[] = {"run",      "tree",      "ontogenies", "morphospace", "shapes",
+                               "branches", "disparity", "data",       "files"};
+    int number = 1;
+    for (const char* id : ids) {
+        const std::string heading =
+            std::string("<section id=\"") + id + "\">\n<h2>" + std::to_string(number) + ". ";
+        EXPECT_NE(html.find(heading), std::string::npos) << id;
+        EXPECT_NE(html.find("<a href=\"#" + std::string(id) + "\">" + std::to_string(number) + ". "),
+                  std::string::npos)
+            << id;
+        ++number;
+    }
+}
+
+// Warnings that bear on the results stand in one box before the first section, escaped; a run
+// without them has no box.
+TEST_F(ReportPage, ShowsTheWarningsInOneBoxBeforeTheResults) {
+    EXPECT_EQ(page().find("class=\"warnings-box\""), std::string::npos);
+    const std::string html = page({}, {}, {{"The data look <unaligned>."}, {"Species B is thin."}});
+    EXPECT_TRUE(isWellFormedXml(html));
+    EXPECT_EQ(countOf(html, "class=\"warnings-box\""), 1u);
+    const std::size_t box = html.find("class=\"warnings-box\"");
+    EXPECT_LT(box, html.find("<section id=\"run\">"));
+    EXPECT_NE(html.find("<li>The data look &lt;unaligned&gt;.</li>", box), std::string::npos);
+    EXPECT_NE(html.find("<li>Species B is thin.</li>", box), std::string::npos);
 }
 
 TEST_F(ReportPage, EscapesNamesAndPathsFromTheUsersFiles) {
