@@ -275,6 +275,12 @@ def main():
         lines.append("- -y -r %d: %.3f s wall, %.3f s CPU, %.1f MB peak (target: under 150 MB); "
                      "%.2f x the default run timed alternately with it (%.3f s; target: at most 15 x)"
                      % (replicates, both.wall, both.cpu, both.peak_mb, ratio, alone.wall))
+    if computes(vorlan, small, ["--penalties"]):
+        alone, grid, ratio = measure_side_by_side(
+            vorlan, data, ("default", [], ()), ("--penalties", ["--penalties"], ()), repeats)
+        lines.append("- --penalties: %.3f s wall, %.3f s CPU, %.1f MB peak; %.2f x the default run timed "
+                     "alternately with it (%.3f s; target: at most 3 x)"
+                     % (grid.wall, grid.cpu, grid.peak_mb, ratio, alone.wall))
     if has_resampling:
         count = 10 if args.quick else 30
         all_cores, one_core, ratio = measure_side_by_side(

@@ -39,6 +39,7 @@ struct RunSettings {
     std::string linksPath;      // --links: the wireframe drawn in the page's shapes; empty for none
     bool applyTpsScale = false; // --scale: each TPS record's coordinates times its SCALE= value
     Alignment alignment = Alignment::None;
+    bool penaltyGrid = false; // --penalties: the changes at every penalty factor from 0 to 5
 };
 
 } // namespace vorlan

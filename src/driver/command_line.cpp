@@ -214,6 +214,10 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments, const Fi
             readLinksOption(list, settings);
             continue;
         }
+        if (argument == "--penalties") {
+            settings.penaltyGrid = true;
+            continue;
+        }
         if (argument == "--scale") {
             settings.applyTpsScale = true;
             continue;

@@ -17,11 +17,13 @@
 #include "driver/specimen_alignment.h"
 #include "report/changes_summary.h"
 #include "report/changes_table.h"
+#include "report/penalties_table.h"
 #include "report/report_page.h"
 #include "results/tree_tags.h"
 #include "stages/ontogeny_preparation.h"
 #include "support/background_resampling.h"
 #include "support/decay_analysis.h"
+#include "support/penalty_grid.h"
 #include "support/progress_line.h"
 #include "support/resampling.h"
 #include "timing/cost_repair.h"
@@ -137,7 +139,7 @@ void runAncestralAnalysis(Run& run, const TntLocation& tnt, std::ostream& out, s
     reconstructTimingChanges(run.timing, run.tree);
     // Only the decay analysis reads the pair and state tables again: without it, their memory
     // (S x S records) is given back before TNT's shapes are read and the pages written.
-    if (!run.settings.decay) {
+    if (!run.settings.decay && !run.settings.penaltyGrid) {
         releasePairAndStateTables(run.timing);
     }
     run.reconstruction = reconstructTrajectories(run.data, run.tree, run.settings, run.timing.branchChange,
@@ -146,6 +148,18 @@ void runAncestralAnalysis(Run& run, const TntLocation& tnt, std::ostream& out, s
     run.savedKindCount = run.timing.kindCount;
     if (!run.reconstruction.trajectoriesWritten || !run.reconstruction.disparityTableWritten) {
         run.stepFailed = true;
+    }
+}
+
+// --penalties: the changes at every penalty factor, for the page and PREFIX_penalties.csv. It
+// prints nothing on the console, whose text stays as a run without it writes.
+void testPenaltyFactors(Run& run) {
+    if (!run.settings.penaltyGrid) {
+        return;
+    }
+    run.penaltyGrid = runPenaltyGrid(run.timing, run.stages, run.data.dimensionCount, run.tree, run.settings);
+    if (!run.settings.decay) {
+        releasePairAndStateTables(run.timing);
     }
 }
 
@@ -204,7 +218,8 @@ ReportInput reportInputOf(const Run& run) {
                        .stageCount = run.stages.stageCount,
                        .sampling = run.sampling,
                        .links = run.links,
-                       .warnings = run.warnings};
+                       .warnings = run.warnings,
+                       .penaltyGrid = run.penaltyGrid};
 }
 
 std::string resultsPagePath(const Run& run) {
@@ -213,6 +228,10 @@ std::string resultsPagePath(const Run& run) {
 
 std::string changesTablePath(const Run& run) {
     return run.settings.outputPrefix + "_branches.csv";
+}
+
+std::string penaltiesTablePath(const Run& run) {
+    return run.settings.outputPrefix + "_penalties.csv";
 }
 
 // The results page and the table of changes read every table of the run, so they are written
@@ -229,6 +248,11 @@ void writeResultsPageAndTable(Run& run) {
     writeChangesTable(table.stream(), input);
     page.commit();
     table.commit();
+    if (run.settings.penaltyGrid) {
+        ResultFile penalties(run.files, penaltiesTablePath(run));
+        writePenaltiesTable(penalties.stream(), input);
+        penalties.commit();
+    }
 }
 
 // On a terminal, a complete run ends with its changes in a few lines and where to read more.
@@ -260,6 +284,7 @@ void analyse(Run& run, std::ostream& out, std::ostream& err, std::ostream* progr
     printBaseOfTreeWarning(out, run.tree, run.timing.rootSideNode, run.savedKindCount);
     printText(out, "\nRunning the analysis...");
     throwIfInterrupted();
+    testPenaltyFactors(run);
     runSupportAnalyses(run, resampling.get(), out, progress);
     throwIfInterrupted();
     drawTrees(run, tnt, out, err);

@@ -13,6 +13,7 @@
 #include "stages/data_backup.h"
 #include "stages/sampling_summary.h"
 #include "stages/stage_model.h"
+#include "support/penalty_grid.h"
 #include "timing/timing_analysis.h"
 
 #include <array>
@@ -39,6 +40,7 @@ struct Run {
     int threadCount = 1;                 // VORLAN_THREADS, else the CPUs this process may use
     RunFiles files;                      // every file this run wrote: taken back when it fails
     BranchSupport support;               // decay values and resampling support, when asked for
+    PenaltyGrid penaltyGrid;             // --penalties: the changes at every penalty factor
     std::vector<LandmarkLink> links;     // --links: the wireframe of the page's shapes
     ResultWarnings warnings;             // what bears on the meaning of the results
     bool stepFailed = false;             // a step failed but let the run go on; it ends with exit 1

@@ -23,6 +23,9 @@ std::vector<std::string> plannedRunFiles(const RunSettings& settings) {
         files.push_back(prefix + "_onset_tree.svg");
         files.push_back(prefix + "_tags_onset.tre");
     }
+    if (settings.penaltyGrid) {
+        files.push_back(prefix + "_penalties.csv");
+    }
     if (settings.disparityOutput) {
         files.push_back(prefix + "_disparity.out");
     }

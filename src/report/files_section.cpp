@@ -28,6 +28,11 @@ std::vector<ResultFileEntry> prefixedFiles(const RunSettings& settings) {
         {prefix + "_traj.svg", "every node's ontogeny on the aligned stages, drawn"},
         {prefix + "_offset_tree.svg", "the tree coloured by where each ontogeny ends, drawn by TNT"},
     };
+    if (settings.penaltyGrid) {
+        files.push_back({prefix + "_penalties.csv",
+                         "the changes at every penalty factor from 0 to 5: one row "
+                         "per factor and branch (comma-separated)"});
+    }
     if (!settings.offsetTreeOnly) {
         files.push_back(
             {prefix + "_onset_tree.svg", "the tree coloured by where each ontogeny starts, drawn by TNT"});

@@ -11,6 +11,7 @@
 #include "results/reconstruction.h"
 #include "results/tree_tags.h"
 #include "stages/sampling_summary.h"
+#include "support/penalty_grid.h"
 #include "timing/branch_changes.h"
 
 #include <string>
@@ -20,6 +21,7 @@ namespace vorlan {
 
 inline const std::vector<SpeciesSampling> kSamplingNotKnown{};
 inline const ResultWarnings kNoWarnings{};
+inline const PenaltyGrid kNoPenaltyGrid{};
 
 struct ReportInput {
     const RunSettings& settings;
@@ -37,6 +39,7 @@ struct ReportInput {
     std::vector<LandmarkLink> links = {}; // the wireframe drawn in every shape panel
     // What the results cannot be trusted for, shown in one box at the top of the page.
     const ResultWarnings& warnings = kNoWarnings;
+    const PenaltyGrid& penaltyGrid = kNoPenaltyGrid; // --penalties: the changes at factors 0 to 5
 };
 
 } // namespace vorlan

@@ -18,8 +18,9 @@ void setUpTimingAnalysis(TimingAnalysis& analysis, const Dataset& data, const St
         computeStepPenalty(stages, data.dimensionCount, settings.penaltyFactor, settings.endpointsOnly);
     requireFiniteStepPenalty(analysis.stepPenalty);
     analysis.savedStepPenalty = analysis.stepPenalty;
-    // The decay steps reprice the distances the searches measure: a run with -y keeps them.
-    analysis.keepsDistances = settings.decay;
+    // The decay steps and the penalty grid reprice the distances the searches measure: a run with
+    // -y or --penalties keeps them.
+    analysis.keepsDistances = settings.decay || settings.penaltyGrid;
 }
 
 void runTimingSearches(TimingAnalysis& analysis, const Dataset& data, const StageModel& stages,

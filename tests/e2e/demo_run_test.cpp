@@ -21,20 +21,21 @@ using testing::TemporaryDirectory;
 
 TEST(DemoRun, AnalysesTheExampleToTheEnd) {
     const TemporaryDirectory work;
-    const ProgramResult result =
-        runProgram(VORLAN_EXECUTABLE,
-                   {"-i", kExampleData, "-t", kExampleTree, "-u", "dolphins", "-y", "-r", "100", "-m", "-c"},
-                   work.path());
+    const ProgramResult result = runProgram(VORLAN_EXECUTABLE,
+                                            {"-i", kExampleData, "-t", kExampleTree, "-u", "dolphins", "-y",
+                                             "-r", "100", "-m", "-c", "--penalties"},
+                                            work.path());
     ASSERT_EQ(result.exitStatus, 0) << result.output << result.errorText;
     EXPECT_EQ(result.errorText, "");
     EXPECT_NE(
         result.output.find("\nNumber of Specimens: 58\nNumber of landmarks: 39 in 3D\nNumber of Species: 5"),
         std::string::npos);
     EXPECT_EQ(result.output.substr(result.output.size() - 8), "\nDONE!!!");
-    EXPECT_EQ(work.entries(), (std::vector<std::string>{"dolphins_aln.tnt", "dolphins_branches.csv",
-                                                        "dolphins_info.txt", "dolphins_offset_tree.svg",
-                                                        "dolphins_onset_tree.svg", "dolphins_report.html",
-                                                        "dolphins_traj.svg", "dolphins_trajectories.tps"}));
+    EXPECT_EQ(work.entries(),
+              (std::vector<std::string>{"dolphins_aln.tnt", "dolphins_branches.csv", "dolphins_info.txt",
+                                        "dolphins_offset_tree.svg", "dolphins_onset_tree.svg",
+                                        "dolphins_penalties.csv", "dolphins_report.html", "dolphins_traj.svg",
+                                        "dolphins_trajectories.tps"}));
     EXPECT_TRUE(isWellFormedXml(readFile(work.path() / "dolphins_offset_tree.svg")));
     for (const char* name : {"Delphinapterus", "Globicephala", "Lagenorhynchus", "Phocoena", "Stenella"}) {
         EXPECT_NE(readFile(work.path() / "dolphins_offset_tree.svg").find(name), std::string::npos) << name;

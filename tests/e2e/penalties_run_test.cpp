@@ -1,0 +1,102 @@
+// Whole runs with --penalties: the table of the changes at every penalty factor, whose rows for
+// factor p are the table of changes of a run with -p p.
+#include "common/csv_records.h"
+#include "common/fixture_files.h"
+#include "common/program_runner.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace vorlan {
+namespace {
+
+using testing::kExampleData;
+using testing::kExampleTree;
+using testing::parseCsv;
+using testing::ProgramResult;
+using testing::readFile;
+using testing::Records;
+using testing::runProgram;
+using testing::TemporaryDirectory;
+
+// parent, child, onset change, offset change, kind: what both tables say of a branch.
+using BranchRow = std::vector<std::string>;
+
+std::vector<BranchRow> branchTableRows(const Records& table) {
+    std::vector<BranchRow> rows;
+    for (std::size_t row = 1; row < table.size(); ++row) {
+        const std::vector<std::string>& r = table[row];
+        rows.push_back({r[0], r[1], r[3], r[4], r[7]});
+    }
+    return rows;
+}
+
+std::vector<BranchRow> penaltyRows(const Records& table, int factor) {
+    std::vector<BranchRow> rows;
+    for (std::size_t row = 1; row < table.size(); ++row) {
+        const std::vector<std::string>& r = table[row];
+        if (r[2] == std::to_string(factor)) {
+            rows.push_back({r[0], r[1], r[3], r[4], r[5]});
+        }
+    }
+    return rows;
+}
+
+TEST(PenaltiesRun, EachFactorsRowsAreTheTableOfChangesOfARunWithThatFactor) {
+    const TemporaryDirectory folder;
+    const ProgramResult grid = runProgram(
+        VORLAN_EXECUTABLE, {"-i", kExampleData, "-t", kExampleTree, "-u", "grid", "-p", "2", "--penalties"},
+        folder.path());
+    ASSERT_EQ(grid.exitStatus, 0) << grid.output << grid.errorText;
+    const Records penalties = parseCsv(readFile(folder.path() / "grid_penalties.csv"));
+    ASSERT_FALSE(penalties.empty());
+    EXPECT_EQ(penalties[0], (std::vector<std::string>{"parent", "child", "penalty_factor", "onset_change",
+                                                      "offset_change", "kind"}));
+
+    std::set<std::vector<BranchRow>> distinct;
+    for (int factor = 0; factor <= 5; ++factor) {
+        SCOPED_TRACE("penalty factor " + std::to_string(factor));
+        const std::string prefix = "p" + std::to_string(factor);
+        const ProgramResult run =
+            runProgram(VORLAN_EXECUTABLE,
+                       {"-i", kExampleData, "-t", kExampleTree, "-u", prefix, "-p", std::to_string(factor)},
+                       folder.path());
+        ASSERT_EQ(run.exitStatus, 0) << run.output << run.errorText;
+        const std::vector<BranchRow> expected =
+            branchTableRows(parseCsv(readFile(folder.path() / (prefix + "_branches.csv"))));
+        EXPECT_EQ(penaltyRows(penalties, factor), expected);
+        distinct.insert(expected);
+    }
+    // The fixture is only a test when the factors disagree somewhere.
+    EXPECT_GT(distinct.size(), 1u);
+    EXPECT_EQ(readFile(folder.path() / "grid_branches.csv"), readFile(folder.path() / "p2_branches.csv"));
+}
+
+// The option adds its table and leaves every specified output as a run without it writes it.
+TEST(PenaltiesRun, LeavesTheConsoleAndTheOtherFilesAsTheyAre) {
+    const TemporaryDirectory folder;
+    const std::vector<std::string> base = {"-i", kExampleData, "-t", kExampleTree, "-y"};
+    std::vector<std::string> plain = base;
+    plain.insert(plain.end(), {"-u", "plain"});
+    std::vector<std::string> tested = base;
+    tested.insert(tested.end(), {"-u", "tested", "--penalties"});
+    const ProgramResult without = runProgram(VORLAN_EXECUTABLE, plain, folder.path());
+    const ProgramResult with = runProgram(VORLAN_EXECUTABLE, tested, folder.path());
+    ASSERT_EQ(without.exitStatus, 0) << without.output << without.errorText;
+    ASSERT_EQ(with.exitStatus, 0) << with.output << with.errorText;
+    EXPECT_EQ(without.output, with.output);
+    for (const char* suffix : {"_trajectories.tps", "_info.txt", "_offset_tree.svg", "_branches.csv"}) {
+        EXPECT_EQ(readFile(folder.path() / (std::string("plain") + suffix)),
+                  readFile(folder.path() / (std::string("tested") + suffix)))
+            << suffix;
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "plain_penalties.csv"));
+    EXPECT_TRUE(std::filesystem::exists(folder.path() / "tested_penalties.csv"));
+}
+
+} // namespace
+} // namespace vorlan
