@@ -5,7 +5,6 @@
 #include "core/text_format.h"
 #include "data/line_reader.h"
 #include "data/number_text.h"
-#include "data/outlying_landmarks.h"
 #include "data/species_registry.h"
 #include "data/text_reader.h"
 #include "data/tnt_names.h"
@@ -426,7 +425,6 @@ Dataset readDataFile(std::istream& in, const std::string& sourceName, const RunS
     if (settings.applyTpsScale) {
         applyTpsScale(data, settings);
     }
-    warnOfOutlyingLandmarks(data, notes);
     return data;
 }
 

@@ -4,6 +4,7 @@
 #include "core/text_format.h"
 #include "data/tps_reader.h"
 #include "data/tree_file.h"
+#include "shapes/outlying_landmarks.h"
 
 #include <fstream>
 
@@ -15,7 +16,9 @@ Dataset readInputData(const RunSettings& settings, std::ostream& notes) {
     if (!file.is_open()) {
         throw RunError(formatText("\nError. \" Input file \"%s\" not found", settings.inputPath.c_str()));
     }
-    return readDataFile(file, settings.inputPath, settings, notes);
+    Dataset data = readDataFile(file, settings.inputPath, settings, notes);
+    warnOfOutlyingLandmarks(data, notes);
+    return data;
 }
 
 Tree readInputTree(const RunSettings& settings, const Dataset& data, std::ostream& notes) {

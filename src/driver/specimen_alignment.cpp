@@ -1,8 +1,8 @@
 #include "driver/specimen_alignment.h"
 
 #include "core/text_format.h"
-#include "data/superimposition.h"
 #include "data/tps_writer.h"
+#include "shapes/superimposition.h"
 
 #include <cstddef>
 

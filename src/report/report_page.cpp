@@ -1,12 +1,12 @@
 #include "report/report_page.h"
 
 #include "core/text_format.h"
-#include "data/superimposition.h"
 #include "report/branch_terms.h"
 #include "report/html_text.h"
 #include "report/report_nodes.h"
 #include "report/report_sections.h"
 #include "report/report_svg.h"
+#include "shapes/superimposition.h"
 
 #include <algorithm>
 #include <string>

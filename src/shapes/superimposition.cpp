@@ -1,8 +1,8 @@
-#include "data/superimposition.h"
+#include "shapes/superimposition.h"
 
 #include "core/errors.h"
 #include "core/text_format.h"
-#include "data/optimal_rotation.h"
+#include "shapes/optimal_rotation.h"
 
 #include <algorithm>
 #include <cmath>

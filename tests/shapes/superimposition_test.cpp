@@ -1,4 +1,4 @@
-#include "data/superimposition.h"
+#include "shapes/superimposition.h"
 
 #include "common/fixture_files.h"
 #include "core/errors.h"

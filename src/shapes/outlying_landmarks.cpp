@@ -1,4 +1,4 @@
-#include "data/outlying_landmarks.h"
+#include "shapes/outlying_landmarks.h"
 
 #include "core/text_format.h"
 

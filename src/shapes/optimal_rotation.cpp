@@ -1,4 +1,4 @@
-#include "data/optimal_rotation.h"
+#include "shapes/optimal_rotation.h"
 
 #include <cmath>
 #include <cstddef>
