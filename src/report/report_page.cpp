@@ -355,6 +355,9 @@ std::vector<PageSection> pageSections(const ReportInput& input) {
         {"shapes", "Shapes", writeShapeSection},
         {"branches", "Branches", writeBranchTableSection},
     };
+    if (!input.penaltyGrid.columns.empty()) {
+        sections.push_back({"penalties", "Penalty factors", writePenaltyGridSection});
+    }
     if (disparityShown(input)) {
         sections.push_back({"disparity", "Disparity", writeDisparitySection});
     }

@@ -24,6 +24,8 @@ void writeOntogenySection(std::ostream& page, const ReportInput& input, int numb
 void writeMorphospaceSection(std::ostream& page, const ReportInput& input, int number);
 void writeShapeSection(std::ostream& page, const ReportInput& input, int number);
 void writeDisparitySection(std::ostream& page, const ReportInput& input, int number);
+// With --penalties: the changes of every branch at every penalty factor, as a grid.
+void writePenaltyGridSection(std::ostream& page, const ReportInput& input, int number);
 // The run's result files, linked.
 void writeFilesSection(std::ostream& page, const ReportInput& input, int number);
 

@@ -3,6 +3,7 @@
 #include "common/csv_records.h"
 #include "common/fixture_files.h"
 #include "common/program_runner.h"
+#include "common/xml_check.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 namespace vorlan {
 namespace {
 
+using testing::isWellFormedXml;
 using testing::kExampleData;
 using testing::kExampleTree;
 using testing::parseCsv;
@@ -74,6 +76,19 @@ TEST(PenaltiesRun, EachFactorsRowsAreTheTableOfChangesOfARunWithThatFactor) {
     // The fixture is only a test when the factors disagree somewhere.
     EXPECT_GT(distinct.size(), 1u);
     EXPECT_EQ(readFile(folder.path() / "grid_branches.csv"), readFile(folder.path() / "p2_branches.csv"));
+
+    // The page's grid: one cell half per branch, side and factor, the run's own column framed.
+    const std::string page = readFile(folder.path() / "grid_report.html");
+    EXPECT_TRUE(isWellFormedXml(page));
+    const std::size_t section = page.find("<section id=\"penalties\">");
+    ASSERT_NE(section, std::string::npos);
+    const std::string cells = page.substr(section, page.find("</section>", section) - section);
+    std::size_t halves = 0;
+    for (std::size_t at = cells.find("<rect"); at != std::string::npos; at = cells.find("<rect", at + 1)) {
+        ++halves;
+    }
+    EXPECT_EQ(halves, 8u * 2u * 6u + 1u) << "8 branches, 2 sides, 6 factors and the frame";
+    EXPECT_NE(cells.find("this run"), std::string::npos);
 }
 
 // The option adds its table and leaves every specified output as a run without it writes it.
@@ -95,6 +110,7 @@ TEST(PenaltiesRun, LeavesTheConsoleAndTheOtherFilesAsTheyAre) {
             << suffix;
     }
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "plain_penalties.csv"));
+    EXPECT_EQ(readFile(folder.path() / "plain_report.html").find("id=\"penalties\""), std::string::npos);
     EXPECT_TRUE(std::filesystem::exists(folder.path() / "tested_penalties.csv"));
 }
 
