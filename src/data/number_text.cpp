@@ -114,10 +114,27 @@ int readNumbers(std::string_view text, double* values, int most) {
                           [](std::string_view rest, double& value) { return readDecimal(rest, value); });
 }
 
+void refuseDecimalComma(std::string_view text, std::size_t length, const NumberPlace& place) {
+    if (length == 0 || length + 1 >= text.size() || text[length] != ',' || !isDigit(text[length + 1])) {
+        return;
+    }
+    const std::size_t wordEnd = text.find_first_of(" \t\r\n");
+    throw RunError(formatText("\nError! Value \"%s\" at line %i of %s is not a number",
+                              std::string(text.substr(0, wordEnd)).c_str(), place.line,
+                              place.source.c_str()));
+}
+
+void refuseDecimalCommaAfterBlanks(std::string_view text, const NumberPlace& place) {
+    text.remove_prefix(static_cast<std::size_t>(skipBlanks(text)));
+    double value = 0.0;
+    refuseDecimalComma(text, readDecimal(text, value), place);
+}
+
 std::size_t readFiniteDecimal(std::string_view text, double& value, const NumberPlace& place) {
     double read = value;
     const std::size_t length = readDecimal(text, read);
     if (length > 0) {
+        refuseDecimalComma(text, length, place);
         requireInRange(text.substr(0, length), read, place);
         value = read;
     }

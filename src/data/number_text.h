@@ -28,9 +28,19 @@ struct NumberPlace {
 
 // The checked forms of the readers above, used wherever a number comes from an input file: a
 // number beyond the range of a double (1e309, which would read as infinity) is refused with a
-// RunError naming the file, the line and the value.
+// RunError naming the file, the line and the value, and so is a number written with a decimal
+// comma (see refuseDecimalComma).
 std::size_t readFiniteDecimal(std::string_view text, double& value, const NumberPlace& place);
 int readFiniteNumbers(std::string_view text, double* values, int most, const NumberPlace& place);
+
+// A number followed by a comma and a digit ("30,698", "-0,112650") is written with a decimal
+// comma: read up to the comma it would be another number (30, -0), so it is refused with the
+// message a text table gives a value that is not a number. `text` begins with the number, which
+// takes `length` characters.
+void refuseDecimalComma(std::string_view text, std::size_t length, const NumberPlace& place);
+
+// The same for the number that `text` holds after its leading blanks, if any (a count, a scale).
+void refuseDecimalCommaAfterBlanks(std::string_view text, const NumberPlace& place);
 
 // One value of a text table: the whole word must be a number within range. A word that only
 // begins with one ("0,1" written with a decimal comma, "12abc") is refused, not read in part.

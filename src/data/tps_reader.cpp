@@ -181,6 +181,9 @@ class TpsRecordReader {
   private:
     // tpsDig's own lines come before the keyword tests, which they would seem to pass.
     bool passTpsDigLine(int n) {
+        if (tpsDigKeyOf(text_) == TpsDigKey::Scale) {
+            refuseDecimalCommaAfterBlanks(text_.substr(text_.find('=') + 1), place());
+        }
         try {
             return passTpsDigKeyLine(reader_, text_, n, *scale_);
         } catch (const RunError& error) {
@@ -319,6 +322,8 @@ TpsLayout prescanTps(std::string_view text, const std::string& sourceName) {
             continue;
         }
         ++layout.configurationCount;
+        bool hasEquals = false;
+        refuseDecimalCommaAfterBlanks(textAfterEquals(line, hasEquals), {sourceName, reader.lineNumber()});
         if (layout.configurationCount > 1) {
             continue;
         }
@@ -327,7 +332,7 @@ TpsLayout prescanTps(std::string_view text, const std::string& sourceName) {
             break;
         }
         double values[3];
-        layout.dimensionCount = readNumbers(line, values, 3);
+        layout.dimensionCount = readFiniteNumbers(line, values, 3, {sourceName, reader.lineNumber()});
         if (layout.dimensionCount == 0) {
             failPrescan();
         }

@@ -21,8 +21,8 @@ enum class TpsDigKey {
 // Which key a line begins with, in any letter case (the line reader has taken the blanks before it).
 TpsDigKey tpsDigKeyOf(std::string_view line);
 
-// The value of a SCALE= line; NaN when it is not a finite number. Never refuses the line: the
-// value counts only with --scale.
+// The value of a SCALE= line; NaN when it is not a finite number. Refuses nothing (the value
+// counts only with --scale); the reader refuses a decimal comma in it, as in every number.
 double scaleValueOf(std::string_view line);
 
 // Reads past the point blocks that `keyLine` (a CURVES=, OUTLINES= or lone POINTS= line) opens:

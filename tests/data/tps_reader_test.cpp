@@ -231,6 +231,21 @@ TEST(TpsReader, ReportsEveryFormatError) {
          "\nError! Value \"1e309\" at line 5 of test.tps is out of range"},
         {"age overflows in a later record", fourSpecies() + tpsRecord("E", "99999e999"),
          "\nError! Value \"99999e999\" at line 25 of test.tps is out of range"},
+        // A decimal comma would be read up to the comma: each number refuses it, in any record.
+        {"decimal comma in the age", fourSpecies() + tpsRecord("E", "30,698 days"),
+         "\nError! Value \"30,698\" at line 25 of test.tps is not a number"},
+        {"decimal comma in the first coordinate", "LM=2\n-0,112650 2\n3 4\nID=A\nAGE=1\n",
+         "\nError! Value \"-0,112650\" at line 2 of test.tps is not a number"},
+        {"decimal comma in a later y", fourSpecies() + "LM=2\n1 2\n3 4,5\r\nID=E\nAGE=1\n",
+         "\nError! Value \"4,5\" at line 23 of test.tps is not a number"},
+        {"decimal comma in a z", "LM3=2\n1 2 3\n4 5 6,25\nID=A\nAGE=1\n",
+         "\nError! Value \"6,25\" at line 3 of test.tps is not a number"},
+        {"decimal comma in the first count", "LM=2,0\n1 2\n3 4\nID=A\nAGE=1\n",
+         "\nError! Value \"2,0\" at line 1 of test.tps is not a number"},
+        {"decimal comma in a later count", fourSpecies() + "LM3= 2,5\n1 2\n3 4\nID=E\nAGE=1\n",
+         "\nError! Value \"2,5\" at line 21 of test.tps is not a number"},
+        {"decimal comma in the scale", "LM=2\n1 2\n3 4\nID=A\nSCALE=0,0125\nAGE=1\n",
+         "\nError! Value \"0,0125\" at line 5 of test.tps is not a number"},
     };
     for (const ErrorCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -247,6 +262,10 @@ TEST(TpsReader, ReadsEveryValueWithinRange) {
     EXPECT_EQ(data.shapes[0][0].x, 1.7976931348623157e308);
     EXPECT_EQ(data.shapes[0][0].y, 0.0);
     EXPECT_EQ(data.specimens[0].age, 2.5e-320);
+    // A comma that no digit follows ends the number as any other text does.
+    const Dataset listed = readTps("LM=2\n1 2\n3 4\nID=A\nAGE=12.5, days\n" + tpsRecord("B", "1") +
+                                   tpsRecord("C", "1") + tpsRecord("D", "1"));
+    EXPECT_EQ(listed.specimens[0].age, 12.5);
 }
 
 TEST(TpsReader, AcceptsNamesAndLabelsOf299Characters) {
