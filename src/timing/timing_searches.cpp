@@ -6,6 +6,7 @@
 #include "timing/change_lists.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
@@ -144,32 +145,99 @@ bool buildCategoryMeans(const SearchContext& context, SearchWork& work, const Ti
     return computeComparedMeans(work.categories, work.compared);
 }
 
-void measureSpecies(const SearchContext& context, SearchWork& work, const VariantRow& variants, int compared,
-                    BlockCells& block) {
+// The category means of one block of compared species, computed once and read by every block of
+// references the species are measured against.
+struct BlockMeans {
+    int comparedFirst = -1; // -1 while nothing is held
+    int comparedCount = 0;
+    std::vector<VariantMeans> species; // per species of the block; their room is kept
+};
+
+void buildVariantMeans(const SearchContext& context, SearchWork& work, const VariantRow& variants,
+                       int compared, VariantMeans& held) {
     loadComparedSpecies(context.data.species[at(compared)], context.data, context.stages.stageCount,
                         work.compared);
+    const std::size_t width = at(context.data.landmarkCount) * at(context.data.dimensionCount);
+    const int V = variants.size();
+    held.start.assign(at(V), -1);
+    held.first.assign(at(V), 0);
+    held.last.assign(at(V), -1);
+    held.means.clear();
+    for (int v = 0; v < V; ++v) {
+        if (!buildCategoryMeans(context, work, variants.change[at(v)], compared)) {
+            continue;
+        }
+        const CategoryBounds& categories = work.categories;
+        held.start[at(v)] = static_cast<long>(held.means.size());
+        held.first[at(v)] = categories.first;
+        held.last[at(v)] = categories.last;
+        const double* used = work.compared.means.data() + at(categories.first) * width;
+        held.means.insert(held.means.end(), used, used + at(categories.last - categories.first + 1) * width);
+    }
+}
+
+void loadBlockMeans(SearchContext& context, const VariantRow& variants, int first, int count,
+                    BlockMeans& block) {
+    block.comparedFirst = first;
+    block.comparedCount = count;
+    if (block.species.size() < at(count)) {
+        block.species.resize(at(count));
+    }
+    runTasksOnWorkers(count, context.threadCount, [&](int x, int worker) {
+        buildVariantMeans(context, context.work[at(worker)], variants, first + x, block.species[at(x)]);
+    });
+}
+
+// The means of the block that starts at `first`, loaded into the slot that does not hold the
+// block starting at `kept` when they are not held already.
+const BlockMeans& heldBlockMeans(SearchContext& context, const VariantRow& variants,
+                                 std::array<BlockMeans, 2>& held, int first, int count, int kept) {
+    for (const BlockMeans& block : held) {
+        if (block.comparedFirst == first) {
+            return block;
+        }
+    }
+    BlockMeans& slot = held[0].comparedFirst == kept ? held[1] : held[0];
+    loadBlockMeans(context, variants, first, count, slot);
+    return slot;
+}
+
+void measureSpecies(const SearchContext& context, SearchWork& work, const VariantRow& variants,
+                    const VariantMeans& held, int compared, BlockCells& block) {
     const int V = variants.size();
     const std::size_t n = at(block.referenceCount);
     double* out = block.cells.data() + at(compared - block.comparedFirst) * at(V) * n;
     for (int v = 0; v < V; ++v, out += n) {
-        if (!buildCategoryMeans(context, work, variants.change[at(v)], compared)) {
+        const long start = held.start[at(v)];
+        if (start < 0) {
             std::fill_n(out, n, kInvalidVariant);
             continue;
         }
-        distancesToReferences(work.categories, context.references, work.compared, context.endpointsOnly,
-                              block.referenceFirst, block.referenceCount, work.distances);
+        work.categories.first = held.first[at(v)];
+        work.categories.last = held.last[at(v)];
+        distancesFromMeans(work.categories, held.means.data() + start, context.references, work.compared,
+                           context.endpointsOnly, block.referenceFirst, block.referenceCount, work.distances);
         std::copy_n(work.distances.begin(), n, out);
     }
 }
 
-void measureBlock(SearchContext& context, const VariantRow& variants, BlockCells& block) {
+// Measures one block; `means` holds its species' category means, or is null when each species is
+// re-binned here.
+void measureBlock(SearchContext& context, const VariantRow& variants, const BlockMeans* means,
+                  BlockCells& block) {
     const std::size_t cells = at(block.comparedCount) * at(variants.size()) * at(block.referenceCount);
     if (cells > block.cells.capacity()) {
         reserveWithHugePages(block.cells, cells);
     }
     block.cells.resize(cells);
     runTasksOnWorkers(block.comparedCount, context.threadCount, [&](int x, int worker) {
-        measureSpecies(context, context.work[at(worker)], variants, block.comparedFirst + x, block);
+        SearchWork& work = context.work[at(worker)];
+        const int compared = block.comparedFirst + x;
+        if (means == nullptr) {
+            buildVariantMeans(context, work, variants, compared, work.means);
+        }
+        measureSpecies(context, work, variants, means == nullptr ? work.means : means->species[at(x)],
+                       compared, block);
     });
 }
 
@@ -262,20 +330,37 @@ void runTransformations(TimingAnalysis& analysis, const Dataset& data, const Sta
     context.work.resize(at(workerCount(std::min(S, blockSize), context.threadCount)));
     BlockCells lowers;
     BlockCells uppers;
-    for (int a = 0; a < S; a += blockSize) {
+    // With several threads the category means of two blocks are held (one copy for all the
+    // threads); a replicate's searches, on one thread beside other replicates, re-bin each species
+    // for every block it is measured against instead, so as not to hold the means once per
+    // thread. The lower block walks up; the upper one walks up from it, then down to it, then up
+    // again, so that one of the two blocks a pair of blocks needs is nearly always held from the
+    // pair before: each species is re-binned about blocks / 2 times rather than once per block.
+    const bool holdsMeans = context.threadCount > 1;
+    std::array<BlockMeans, 2> means;
+    auto meansOf = [&](int first, int count, int kept) {
+        return holdsMeans ? &heldBlockMeans(context, variants, means, first, count, kept) : nullptr;
+    };
+    const int blocks = (S + blockSize - 1) / blockSize;
+    for (int lowerBlock = 0; lowerBlock < blocks; ++lowerBlock) {
+        const int a = lowerBlock * blockSize;
         const int aCount = std::min(blockSize, S - a);
-        for (int c = a; c < S; c += blockSize) {
+        for (int step = 0; step < blocks - lowerBlock; ++step) {
+            const int upperBlock = lowerBlock % 2 == 0 ? lowerBlock + step : blocks - 1 - step;
+            const int c = upperBlock * blockSize;
             const int cCount = std::min(blockSize, S - c);
             // The upper block against the lower block's references, and the other way round; a
             // block against itself holds both orders.
+            const BlockMeans* upperMeans = meansOf(c, cCount, a);
             uppers = BlockCells{c, cCount, a, aCount, std::move(uppers.cells)};
-            measureBlock(context, variants, uppers);
+            measureBlock(context, variants, upperMeans, uppers);
             if (c == a) {
                 priceBlockPairs(analysis, context, variants, uppers, uppers);
                 continue;
             }
+            const BlockMeans* lowerMeans = meansOf(a, aCount, c);
             lowers = BlockCells{a, aCount, c, cCount, std::move(lowers.cells)};
-            measureBlock(context, variants, lowers);
+            measureBlock(context, variants, lowerMeans, lowers);
             priceBlockPairs(analysis, context, variants, uppers, lowers);
         }
     }

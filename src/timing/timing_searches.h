@@ -12,10 +12,21 @@
 
 namespace vorlan {
 
+// One compared species' category means under every variant of the searches: variant v's used
+// categories first[v] .. last[v] one after another from means[start[v]], or start[v] = -1 when the
+// variant cannot be built.
+struct VariantMeans {
+    std::vector<long> start;
+    std::vector<int> first;
+    std::vector<int> last;
+    std::vector<double> means;
+};
+
 // One thread's work arrays: the compared species it is measuring and its categories.
 struct SearchWork {
     ComparedSpecies compared;      // the compared species of the moment
     CategoryBounds categories;     // under the change being tried
+    VariantMeans means;            // of the compared species, when the blocks' means are not held
     std::vector<double> distances; // of one variant to the references of a block
     std::vector<double> forward;   // the variant distances of one pair, as pricePairs takes them
     std::vector<double> backward;

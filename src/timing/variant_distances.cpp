@@ -37,12 +37,11 @@ VORLAN_WIDEST_VECTORS void addLandmarkDistances3d(const double* px, const double
     }
 }
 
-// configurationDistance of category c's mean to the stage c mean of references first ..
+// configurationDistance of category c's mean (`mean`) to the stage c mean of references first ..
 // first + S - 1, into `distance`.
-void categoryDistances(const ReferenceRows& references, const ComparedSpecies& compared, int c, int first,
-                       int S, std::vector<double>& distance) {
-    const std::size_t width = at(references.landmarkCount) * at(references.dimensionCount);
-    stageDistances(references, c, compared.means.data() + at(c) * width, first, S, distance);
+void categoryDistances(const ReferenceRows& references, const double* mean, int c, int first, int S,
+                       std::vector<double>& distance) {
+    stageDistances(references, c, mean, first, S, distance);
 }
 
 bool boundsNeverDecrease(const CategoryBounds& categories) {
@@ -314,9 +313,18 @@ void distancesToReferences(const CategoryBounds& categories, const ReferenceRows
                            ComparedSpecies& compared, bool endpointsOnly, int first, int S,
                            std::vector<double>& distances) {
     const std::size_t width = at(compared.landmarkCount) * at(compared.dimensionCount);
+    distancesFromMeans(categories, compared.means.data() + at(categories.first) * width, references, compared,
+                       endpointsOnly, first, S, distances);
+}
+
+void distancesFromMeans(const CategoryBounds& categories, const double* means,
+                        const ReferenceRows& references, ComparedSpecies& compared, bool endpointsOnly,
+                        int first, int S, std::vector<double>& distances) {
+    const std::size_t width = at(references.landmarkCount) * at(references.dimensionCount);
+    auto meanOf = [&](int c) { return means + at(c - categories.first) * width; };
     if (endpointsOnly) {
-        categoryDistances(references, compared, categories.first, first, S, distances);
-        categoryDistances(references, compared, categories.last, first, S, compared.distance);
+        categoryDistances(references, meanOf(categories.first), categories.first, first, S, distances);
+        categoryDistances(references, meanOf(categories.last), categories.last, first, S, compared.distance);
         for (int r = 0; r < S; ++r) {
             distances[at(r)] = (distances[at(r)] + compared.distance[at(r)]) * 0.5;
         }
@@ -328,10 +336,10 @@ void distancesToReferences(const CategoryBounds& categories, const ReferenceRows
     taken.assign(at(S), 0);
     for (int c = categories.first; c <= categories.last; ++c) {
         // A mean whose first x holds the marker counts as missing, as isMissing has it.
-        if (compared.means[at(c) * width] == kMissingConfiguration) {
+        if (*meanOf(c) == kMissingConfiguration) {
             continue;
         }
-        categoryDistances(references, compared, c, first, S, compared.distance);
+        categoryDistances(references, meanOf(c), c, first, S, compared.distance);
         addHeldDistances(compared.distance.data(),
                          references.missing.data() + at(c) * at(references.speciesCount) + at(first),
                          sum.data(), taken.data(), S);

@@ -73,4 +73,11 @@ void distancesToReferences(const CategoryBounds& categories, const ReferenceRows
                            ComparedSpecies& compared, bool endpointsOnly, int first, int count,
                            std::vector<double>& distances);
 
+// The same from category means kept elsewhere: `means` holds the means of categories
+// categories.first .. categories.last, one after another, L x D coordinates each; `compared` lends
+// only its work arrays.
+void distancesFromMeans(const CategoryBounds& categories, const double* means,
+                        const ReferenceRows& references, ComparedSpecies& compared, bool endpointsOnly,
+                        int first, int count, std::vector<double>& distances);
+
 } // namespace vorlan
