@@ -4,8 +4,8 @@
 For every size of the ladder (species x 150 specimens x 20 landmarks, two-dimensional) it times a
 default run, a run with -y and a run with -r 100 (the last two only when this build computes
 them), several times each, and records the median wall time, CPU time (user + system of vorlan
-and the tnt runs it starts) and peak resident memory, taken from the kernel's resource usage of
-the finished child (wait4, as /usr/bin/time reads it). Then the checks of a large analysis:
+and the tnt runs it starts) and peak resident memory, taken by /usr/bin/time around each
+run (see run_once). Then the checks of a large analysis:
 -y -r 100 against a default run on 100 species, -r 30 on all cores against one core (taskset -c 0)
 with the output files compared byte for byte, -y against a default run, a default run on
 400 species x 60 specimens, and the time to read a 100-species x 150-specimen TPS file.
@@ -71,12 +71,25 @@ def thread_env(threads):
     return env
 
 
+TIME = "/usr/bin/time"
+
+
 def run_once(vorlan, data, options, prefix=(), env=None):
-    """One run of vorlan in a fresh folder; returns its Measure, or raises on failure."""
+    """One run of vorlan in a fresh folder; returns its Measure, or raises on failure.
+
+    CPU time and peak memory come from /usr/bin/time around the run: the kernel's peak of a child
+    that Python forks counts the pages of the Python process it was copied from until it starts
+    vorlan (tens of MiB, more than a small run's own peak), while /usr/bin/time's child is a copy
+    of a small program. Without /usr/bin/time the script falls back to wait4 on its own child,
+    whose peaks are then too high for small runs."""
     tps, tre = data
     folder = tempfile.mkdtemp(prefix="vorlan-bench-")
     try:
         command = list(prefix) + [vorlan, "-i", tps, "-t", tre, "-u", "out"] + list(options)
+        usage_path = os.path.join(folder, "..", os.path.basename(folder) + ".usage")
+        timed = os.access(TIME, os.X_OK)
+        if timed:
+            command = [TIME, "-f", "%M %U %S", "-o", usage_path] + command
         with tempfile.TemporaryFile() as out_file, tempfile.TemporaryFile() as err_file:
             start = time.monotonic()
             child = subprocess.Popen(command, cwd=folder, stdout=out_file, stderr=err_file, env=env)
@@ -90,11 +103,19 @@ def run_once(vorlan, data, options, prefix=(), env=None):
                 raise RuntimeError("vorlan %s failed (%d):\n%s\n%s" % (
                     " ".join(options), child.returncode, out_file.read().decode(errors="replace"),
                     err_file.read().decode(errors="replace")))
+        cpu = usage.ru_utime + usage.ru_stime
+        peak_kb = usage.ru_maxrss
+        if timed:
+            with open(usage_path) as f:
+                fields = f.read().split()[-3:]
+            os.remove(usage_path)
+            peak_kb = int(fields[0])
+            cpu = float(fields[1]) + float(fields[2])
         outputs = {}
         for name in sorted(os.listdir(folder)):
             with open(os.path.join(folder, name), "rb") as f:
                 outputs[name] = hashlib.sha256(f.read()).hexdigest()
-        return Measure(wall, usage.ru_utime + usage.ru_stime, usage.ru_maxrss, outputs)
+        return Measure(wall, cpu, peak_kb, outputs)
     finally:
         shutil.rmtree(folder, ignore_errors=True)
 
