@@ -188,13 +188,18 @@ class SpeciesByName {
     std::unordered_map<std::string, int> index_;
 };
 
+// The species a leaf names, -1 for none when such leaves are kept (to be pruned).
 int speciesOfLeaf(const SpeciesByName& species, const Dataset& data, const std::string& label, bool quoted,
-                  std::string& name) {
+                  bool keepUnmatched, std::string& name) {
     name = label;
     int found = species.find(name);
     if (found < 0 && !quoted && label.find('_') != std::string::npos) {
         std::replace(name.begin(), name.end(), '_', ' ');
         found = species.find(name);
+    }
+    if (found < 0 && keepUnmatched) {
+        name = label;
+        return -1;
     }
     if (found < 0) {
         throw RunError(
@@ -203,27 +208,6 @@ int speciesOfLeaf(const SpeciesByName& species, const Dataset& data, const std::
     }
     name = data.species[static_cast<std::size_t>(found)].name;
     return found;
-}
-
-// A tree whose base has three branches and every other node two is an unrooted tree as
-// phylogenetics programs write it: say how to root it.
-void checkRooted(const NewickTree& newick) {
-    std::vector<int> branches(newick.internalParent.size(), 0);
-    for (const int parent : newick.internalParent) {
-        if (parent >= 0) {
-            ++branches[static_cast<std::size_t>(parent)];
-        }
-    }
-    for (const int parent : newick.leafParent) {
-        ++branches[static_cast<std::size_t>(parent)];
-    }
-    const bool onlyTheBase = std::all_of(branches.begin() + 1, branches.end(), [](int n) { return n == 2; });
-    if (branches.front() == 3 && onlyTheBase) {
-        throw RunError(
-            "\nError. The tree is unrooted: its base has three branches. Root it on the branch that "
-            "leads to the outgroup, so that the base has two: write (A,(B,C)); for (A,B,C);, or in R "
-            "use ape's root(tree, outgroup = \"A\", resolve.root = TRUE) before write.tree");
-    }
 }
 
 } // namespace
@@ -256,7 +240,7 @@ NewickParse parseNewick(std::string_view text) {
     return result;
 }
 
-Tree treeFromNewick(const NewickTree& newick, const Dataset& data) {
+ParsedTree parsedFromNewick(const NewickTree& newick, const Dataset& data, bool keepUnmatched) {
     const int S = data.speciesCount();
     const SpeciesByName species(data);
     ParsedTree parsed;
@@ -272,13 +256,24 @@ Tree treeFromNewick(const NewickTree& newick, const Dataset& data) {
                 "\nProblems while reading the tree");
         }
         std::string name;
-        const int leaf = speciesOfLeaf(species, data, label, newick.leafQuoted[k], name);
+        const int leaf = speciesOfLeaf(species, data, label, newick.leafQuoted[k], keepUnmatched, name);
+        if (leaf < 0) {
+            parsed.unmatchedNames.push_back(std::move(name));
+            parsed.unmatchedParent.push_back(S + newick.leafParent[k]);
+            continue;
+        }
         parsed.parent[static_cast<std::size_t>(leaf)] = S + newick.leafParent[k];
         parsed.leafNames.push_back(std::move(name));
         parsed.leafSpecies.push_back(leaf);
     }
+    return parsed;
+}
+
+Tree treeFromNewick(const NewickTree& newick, const Dataset& data) {
+    const int S = data.speciesCount();
+    ParsedTree parsed = parsedFromNewick(newick, data, false);
     checkLeaves(parsed, data);
-    checkRooted(newick);
+    checkRooted(parsed, S);
     checkDichotomous(parsed, S);
     return buildTree(std::move(parsed), S);
 }

@@ -6,6 +6,7 @@
 
 #include "data/dataset.h"
 #include "data/tree.h"
+#include "data/tree_building.h"
 
 #include <string>
 #include <string_view>
@@ -39,5 +40,9 @@ NewickParse parseNewick(std::string_view text);
 // a species missing or named twice, an unrooted tree (a base of three branches) and any other
 // node that does not have two branches.
 Tree treeFromNewick(const NewickTree& newick, const Dataset& data);
+
+// The leaves matched with the species, before any check. With `keepUnmatched`, a leaf naming no
+// species of the data is kept aside (to be pruned) instead of ending the reading.
+ParsedTree parsedFromNewick(const NewickTree& newick, const Dataset& data, bool keepUnmatched);
 
 } // namespace vorlan

@@ -39,7 +39,12 @@ struct RunSettings {
     std::string linksPath;      // --links: the wireframe drawn in the page's shapes; empty for none
     bool applyTpsScale = false; // --scale: each TPS record's coordinates times its SCALE= value
     Alignment alignment = Alignment::None;
-    bool penaltyGrid = false; // --penalties: the changes at every penalty factor from 0 to 5
+    bool penaltyGrid = false;  // --penalties: the changes at every penalty factor from 0 to 5
+    bool pruneLeaves = false;  // --prune: leaves naming no species of the data are dropped
+    int resolutionLimit = 100; // --resolutions: every binary resolution of the polytomies up to this many
+    bool allTrees = false;     // --trees all: every tree of the file after the burn-in
+    int treeLimit = 1;         // --trees N: the first N trees after the burn-in
+    int burnin = 0;            // --burnin K: trees skipped at the start of the file
 };
 
 } // namespace vorlan

@@ -84,18 +84,39 @@ void orderBottomUp(Tree& tree) {
 } // namespace
 
 void checkDichotomous(const ParsedTree& tree, int speciesCount) {
-    std::vector<int> childCount(tree.parent.size(), 0);
-    for (const int parent : tree.parent) {
-        if (parent >= 0) {
-            ++childCount[static_cast<std::size_t>(parent)];
-        }
-    }
+    const std::vector<int> childCount = branchCounts(tree);
     for (std::size_t node = static_cast<std::size_t>(speciesCount); node < childCount.size(); ++node) {
         if (childCount[node] != 2) {
             throw RunError(formatText("\nError. The tree is not fully dichotomous: a node has %i branches "
                                       "(every node should have two)",
                                       childCount[node]));
         }
+    }
+}
+
+std::vector<int> branchCounts(const ParsedTree& tree) {
+    std::vector<int> childCount(tree.parent.size(), 0);
+    for (const int parent : tree.parent) {
+        if (parent >= 0) {
+            ++childCount[static_cast<std::size_t>(parent)];
+        }
+    }
+    return childCount;
+}
+
+void checkRooted(const ParsedTree& tree, int speciesCount) {
+    const std::vector<int> branches = branchCounts(tree);
+    const auto root = static_cast<std::size_t>(speciesCount);
+    if (branches.size() <= root) {
+        return;
+    }
+    const bool onlyTheBase = std::all_of(branches.begin() + static_cast<std::ptrdiff_t>(root) + 1,
+                                         branches.end(), [](int n) { return n == 2; });
+    if (branches[root] == 3 && onlyTheBase) {
+        throw RunError(
+            "\nError. The tree is unrooted: its base has three branches. Root it on the branch that "
+            "leads to the outgroup, so that the base has two: write (A,(B,C)); for (A,B,C);, or in R "
+            "use ape's root(tree, outgroup = \"A\", resolve.root = TRUE) before write.tree");
     }
 }
 

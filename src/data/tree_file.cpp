@@ -6,8 +6,10 @@
 #include "data/name_hints.h"
 #include "data/newick_reader.h"
 #include "data/nexus_reader.h"
+#include "data/tree_pruning.h"
 #include "data/tree_reader.h"
 
+#include <algorithm>
 #include <cctype>
 #include <sstream>
 #include <string_view>
@@ -111,15 +113,19 @@ std::vector<TreeLabel> leafLabels(TreeFormat format, const std::string& text, st
     return {};
 }
 
-Tree readTreeText(TreeFormat format, const std::string& text, std::string_view body,
-                  const std::string& sourceName, const Dataset& data, std::ostream& notes) {
+// The tree as its reader parses it, before the checks; `written` says whether it came from
+// Newick text (NEXUS included), whose unrooted trees get their own message.
+ParsedTree parseTreeText(TreeFormat format, const std::string& text, std::string_view body,
+                         const std::string& sourceName, const Dataset& data, bool keepUnmatched,
+                         std::ostream& notes, bool& newickText) {
+    newickText = true;
     if (format == TreeFormat::Nexus) {
-        return treeFromNewick(readNexusTree(body, sourceName, notes), data);
+        return parsedFromNewick(readNexusTree(body, sourceName, notes), data, keepUnmatched);
     }
     if (format == TreeFormat::Newick) {
         const NewickParse newick = parseNewick(body);
         if (newick.complete) {
-            return treeFromNewick(newick.tree, data);
+            return parsedFromNewick(newick.tree, data, keepUnmatched);
         }
         if (newick.opened) {
             printText(notes, "\nNote: %s is not read as a Newick tree: %s", sourceName.c_str(),
@@ -127,13 +133,63 @@ Tree readTreeText(TreeFormat format, const std::string& text, std::string_view b
             notes.flush();
         }
     }
+    newickText = false;
     std::istringstream treadText(text);
-    return readTree(treadText, sourceName, data);
+    return parseTreadTree(treadText, sourceName, data, keepUnmatched);
+}
+
+void notePrunedLeaves(const std::vector<std::string>& removed, std::ostream& notes) {
+    if (removed.empty()) {
+        return;
+    }
+    std::string names;
+    for (const std::string& name : removed) {
+        names += (names.empty() ? "" : ", ") + name;
+    }
+    printText(notes, "\nNote: --prune removed %zu leaves of the tree that name no species of the data: %s",
+              removed.size(), names.c_str());
+    notes.flush();
+}
+
+Tree readTreeText(TreeFormat format, const std::string& text, std::string_view body,
+                  const std::string& sourceName, const Dataset& data, const TreeReading& reading,
+                  std::ostream& notes) {
+    const int S = data.speciesCount();
+    bool newickText = false;
+    ParsedTree parsed =
+        parseTreeText(format, text, body, sourceName, data, reading.pruneLeaves, notes, newickText);
+    notePrunedLeaves(pruneUnmatchedLeaves(parsed, S), notes);
+    checkLeaves(parsed, data);
+    if (newickText) {
+        checkRooted(parsed, S);
+    }
+    checkDichotomous(parsed, S);
+    return buildTree(std::move(parsed), S);
+}
+
+// Without --prune, a tree whose leaves name species the data lack says how many such leaves
+// --prune would drop.
+void notePruneOption(const std::vector<TreeLabel>& labels, const Dataset& data, std::ostream& notes) {
+    int unmatched = 0;
+    for (const TreeLabel& label : labels) {
+        const bool named = std::any_of(data.species.begin(), data.species.end(), [&label](const Species& s) {
+            return labelNamesSpecies(label, s.name);
+        });
+        unmatched += named ? 0 : 1;
+    }
+    if (unmatched > 0) {
+        printText(notes,
+                  unmatched == 1 ? "\nNote: run with --prune to drop the %i leaf that has no data"
+                                 : "\nNote: run with --prune to drop the %i leaves that have no data",
+                  unmatched);
+        notes.flush();
+    }
 }
 
 } // namespace
 
-Tree readTreeFile(std::istream& in, const std::string& sourceName, const Dataset& data, std::ostream& notes) {
+Tree readTreeFile(std::istream& in, const std::string& sourceName, const Dataset& data, std::ostream& notes,
+                  const TreeReading& reading) {
     const std::string text = readWholeStream(in);
     if (in.bad()) {
         throw RunError(formatText("\nError. \"%s\" could not be read", sourceName.c_str()));
@@ -141,9 +197,14 @@ Tree readTreeFile(std::istream& in, const std::string& sourceName, const Dataset
     const std::string_view body = withoutByteOrderMark(text);
     const TreeFormat format = formatOf(body);
     try {
-        return readTreeText(format, text, body, sourceName, data, notes);
-    } catch (const RunError&) {
-        noteCloseNames(leafLabels(format, text, body), data, notes);
+        return readTreeText(format, text, body, sourceName, data, reading, notes);
+    } catch (const RunError& error) {
+        const std::vector<TreeLabel> labels = leafLabels(format, text, body);
+        noteCloseNames(labels, data, notes);
+        if (!reading.pruneLeaves &&
+            std::string_view(error.what()).find("in tree file does not match") != std::string_view::npos) {
+            notePruneOption(labels, data, notes);
+        }
         throw;
     }
 }

@@ -17,6 +17,14 @@ namespace vorlan {
 // reader reports; when it begins like a Newick tree, a note on `notes` first says what is wrong
 // with it. When the tree's names and the data's do not match, notes on `notes` give the closest
 // names on the other side.
-Tree readTreeFile(std::istream& in, const std::string& sourceName, const Dataset& data, std::ostream& notes);
+// How the trees of a tree file are taken (the options of a run).
+struct TreeReading {
+    bool pruneLeaves = false; // leaves naming no species of the data are dropped, with a note
+};
+
+// With `reading.pruneLeaves`, leaves naming no species are pruned (a note lists them); without
+// it, such a leaf ends the reading as before, and a note says how many --prune would drop.
+Tree readTreeFile(std::istream& in, const std::string& sourceName, const Dataset& data, std::ostream& notes,
+                  const TreeReading& reading = {});
 
 } // namespace vorlan

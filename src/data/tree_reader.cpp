@@ -70,13 +70,17 @@ class LeafMatcher {
             indexByName_.try_emplace(species.name, species.id);
         }
     }
-    // A blank ends a leaf name, so a species named with blanks is written with underscores.
-    int speciesOf(const std::string& name) const {
+    // A blank ends a leaf name, so a species named with blanks is written with underscores. -1
+    // for a name of no species when such leaves are kept (to be pruned).
+    int speciesOf(const std::string& name, bool keepUnmatched) const {
         auto found = indexByName_.find(name);
         if (found == indexByName_.end() && name.find('_') != std::string::npos) {
             std::string withBlanks = name;
             std::replace(withBlanks.begin(), withBlanks.end(), '_', ' ');
             found = indexByName_.find(withBlanks);
+        }
+        if (found == indexByName_.end() && keepUnmatched) {
+            return -1;
         }
         if (found == indexByName_.end()) {
             failParse(
@@ -91,7 +95,7 @@ class LeafMatcher {
 
 // Parses the root's contents after its opening parenthesis. Internal nodes are numbered from
 // S up in the order of their opening parentheses; the root is S.
-void parseRoot(std::istream& in, const Dataset& data, ParsedTree& tree) {
+void parseRoot(std::istream& in, const Dataset& data, bool keepUnmatched, ParsedTree& tree) {
     const int S = data.speciesCount();
     const LeafMatcher matcher(data);
     tree.parent.assign(static_cast<std::size_t>(S) + 1, -1);
@@ -108,18 +112,24 @@ void parseRoot(std::istream& in, const Dataset& data, ParsedTree& tree) {
         } else if (token == ')') {
             current = tree.parent[static_cast<std::size_t>(current)];
         } else {
-            const int species = matcher.speciesOf(readLeafName(in, token));
+            const std::string name = readLeafName(in, token);
+            const int species = matcher.speciesOf(name, keepUnmatched);
+            if (species < 0) {
+                tree.unmatchedNames.push_back(name);
+                tree.unmatchedParent.push_back(current);
+                continue;
+            }
             tree.parent[static_cast<std::size_t>(species)] = current;
             tree.leafNames.push_back(data.species[static_cast<std::size_t>(species)].name);
             tree.leafSpecies.push_back(species);
         }
     }
-    if (tree.leafNames.empty()) {
+    if (tree.leafNames.empty() && tree.unmatchedNames.empty()) {
         failParse();
     }
 }
 
-ParsedTree parseTreeText(std::istream& in, const Dataset& data) {
+ParsedTree parseTreeText(std::istream& in, const Dataset& data, bool keepUnmatched) {
     ParsedTree tree;
     const Traits::int_type c = nextNonBlank(in);
     if (c == Traits::eof()) {
@@ -127,17 +137,22 @@ ParsedTree parseTreeText(std::istream& in, const Dataset& data) {
         throw RunError("\nError. Tree file ends before the tree: it should follow the line with 'tread'");
     }
     if (Traits::to_char_type(c) == '(') {
-        parseRoot(in, data, tree);
+        parseRoot(in, data, keepUnmatched, tree);
     }
     return tree;
 }
 
 } // namespace
 
+ParsedTree parseTreadTree(std::istream& in, const std::string& sourceName, const Dataset& data,
+                          bool keepUnmatched) {
+    findTreeText(in, sourceName);
+    return parseTreeText(in, data, keepUnmatched);
+}
+
 Tree readTree(std::istream& in, const std::string& sourceName, const Dataset& data) {
     const int S = data.speciesCount();
-    findTreeText(in, sourceName);
-    ParsedTree parsed = parseTreeText(in, data);
+    ParsedTree parsed = parseTreadTree(in, sourceName, data, false);
     checkLeaves(parsed, data);
     checkDichotomous(parsed, S);
     return buildTree(std::move(parsed), S);

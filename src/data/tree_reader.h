@@ -4,6 +4,7 @@
 
 #include "data/dataset.h"
 #include "data/tree.h"
+#include "data/tree_building.h"
 
 #include <istream>
 #include <string>
@@ -15,5 +16,10 @@ namespace vorlan {
 // once) or when it is not fully dichotomous. A file that ends before the tree text gives a
 // RunError saying that the tree should follow the line with "tread".
 Tree readTree(std::istream& in, const std::string& sourceName, const Dataset& data);
+
+// The tree as read, before its checks. With `keepUnmatched`, a leaf naming no species of the data
+// is kept aside (to be pruned) instead of ending the reading.
+ParsedTree parseTreadTree(std::istream& in, const std::string& sourceName, const Dataset& data,
+                          bool keepUnmatched);
 
 } // namespace vorlan

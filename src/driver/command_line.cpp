@@ -179,6 +179,69 @@ void readAlignOption(ArgumentList& arguments, RunSettings& settings) {
     }
 }
 
+// The value of a long option, given as the next argument or after "=" ("--trees=all").
+std::optional<std::string> longOptionValue(ArgumentList& arguments, const std::string& inlineValue,
+                                           bool hasInlineValue) {
+    if (hasInlineValue) {
+        return inlineValue;
+    }
+    if (arguments.hasValue()) {
+        return arguments.take();
+    }
+    return std::nullopt;
+}
+
+// A whole number of at least `least`, decimal digits only.
+std::optional<int> countOf(const std::optional<std::string>& value, int least) {
+    if (!value || value->empty() || value->size() > 9 ||
+        value->find_first_not_of("0123456789") != std::string::npos) {
+        return std::nullopt;
+    }
+    const int count = std::stoi(*value);
+    return count >= least ? std::optional<int>(count) : std::nullopt;
+}
+
+// --prune, --resolutions N, --trees all|N and --burnin K: how the tree file's trees are taken.
+// Returns false when the argument is none of them.
+bool readTreeOption(ArgumentList& arguments, const std::string& argument, RunSettings& settings) {
+    const std::size_t equals = argument.find('=');
+    const std::string name = argument.substr(0, equals);
+    const bool hasInline = equals != std::string::npos;
+    const std::string inlineValue = hasInline ? argument.substr(equals + 1) : std::string();
+    if (name == "--prune" && !hasInline) {
+        settings.pruneLeaves = true;
+    } else if (name == "--resolutions") {
+        const std::optional<int> count = countOf(longOptionValue(arguments, inlineValue, hasInline), 1);
+        if (!count) {
+            fail("\nError while reading arguments. Give the number of resolutions of the polytomies after "
+                 "--resolutions (a whole number above 0)");
+        }
+        settings.resolutionLimit = *count;
+    } else if (name == "--trees") {
+        const std::optional<std::string> value = longOptionValue(arguments, inlineValue, hasInline);
+        const std::optional<int> count = countOf(value, 1);
+        if (value && *value == "all") {
+            settings.allTrees = true;
+        } else if (count) {
+            settings.allTrees = false;
+            settings.treeLimit = *count;
+        } else {
+            fail("\nError while reading arguments. Give --trees all, or --trees N for the first N trees of "
+                 "the tree file (a whole number above 0)");
+        }
+    } else if (name == "--burnin") {
+        const std::optional<int> count = countOf(longOptionValue(arguments, inlineValue, hasInline), 0);
+        if (!count) {
+            fail("\nError while reading arguments. Give the number of trees to skip after --burnin (a whole "
+                 "number, 0 or more)");
+        }
+        settings.burnin = *count;
+    } else {
+        return false;
+    }
+    return true;
+}
+
 bool isAgeLastOption(const std::string& argument) {
     const auto byte = [&argument](std::size_t i) { return static_cast<unsigned char>(argument[i]); };
     return (argument.size() >= 2 && byte(1) == kAgeLastOption) ||
@@ -224,6 +287,9 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments, const Fi
         }
         if (argument == "--align") {
             readAlignOption(list, settings);
+            continue;
+        }
+        if (argument.starts_with("--") && readTreeOption(list, argument, settings)) {
             continue;
         }
         if (isAgeLastOption(argument)) {

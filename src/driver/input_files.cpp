@@ -26,7 +26,8 @@ Tree readInputTree(const RunSettings& settings, const Dataset& data, std::ostrea
     if (!file.is_open()) {
         throw RunError(formatText("\nError. \"%s\" not found in vorlan folder", settings.treePath.c_str()));
     }
-    return readTreeFile(file, settings.treePath, data, notes);
+    return readTreeFile(file, settings.treePath, data, notes,
+                        TreeReading{.pruneLeaves = settings.pruneLeaves});
 }
 
 std::vector<LandmarkLink> readInputLinks(const RunSettings& settings, const Dataset& data) {

@@ -176,7 +176,8 @@ TEST(NewickReader, LeavesFilesWithATreadLineToTheTreadReader) {
               // The tread reader takes "A,B", "," and "C,D" for the names.
               "\nNote: A,B in the tree; in the data: A or B?"
               "\nNote: , in the tree; in the data: A or B or C or D?"
-              "\nNote: C,D in the tree; in the data: C or D?");
+              "\nNote: C,D in the tree; in the data: C or D?"
+              "\nNote: run with --prune to drop the 3 leaves that have no data");
     expectSameTree(readFileText("tread\n((A B) (C D));\n", data),
                    readTreadText("tread\n((A B) (C D));\n", data));
 }
@@ -285,20 +286,24 @@ TEST(TreeNameHints, GiveTheClosestNamesOnTheOtherSide) {
         std::string notes;
     } cases[] = {
         {"quoted underscore", "(('Bufo_arenarum',Hyla_faber),(Rana,Stenella));",
-         "\nNote: Bufo_arenarum in the tree; in the data: Bufo arenarum?"},
+         "\nNote: Bufo_arenarum in the tree; in the data: Bufo arenarum?"
+         "\nNote: run with --prune to drop the 1 leaf that has no data"},
         {"misspelt in tread", "tread\n((Bufo_arenarum Hyla_fabe) (rana Stenela));",
          "\nNote: Hyla_fabe in the tree; in the data: Hyla faber?"
          "\nNote: rana in the tree; in the data: Rana?"
-         "\nNote: Stenela in the tree; in the data: Stenella?"},
+         "\nNote: Stenela in the tree; in the data: Stenella?"
+         "\nNote: run with --prune to drop the 3 leaves that have no data"},
         {"leaf missing", "((Bufo_arenarum,Hyla_faber),Rana);",
          "\nNote: Stenella in the data; no name in the tree is close to it"},
         {"nothing alike", "((Bufo_arenarum,Hyla_faber),(Rana,Xenopus));",
          "\nNote: Xenopus in the tree; no name in the data is close to it"
-         "\nNote: Stenella in the data; no name in the tree is close to it"},
+         "\nNote: Stenella in the data; no name in the tree is close to it"
+         "\nNote: run with --prune to drop the 1 leaf that has no data"},
         {"NEXUS translated",
          "#NEXUS\nbegin trees; translate 1 Bufo_arenarum, 2 'Hyla fabr', 3 Rana, 4 Stenella;"
          " tree t = ((1,2),(3,4)); end;",
-         "\nNote: Hyla fabr in the tree; in the data: Hyla faber?"},
+         "\nNote: Hyla fabr in the tree; in the data: Hyla faber?"
+         "\nNote: run with --prune to drop the 1 leaf that has no data"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
