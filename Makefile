@@ -13,7 +13,7 @@ PREFIX ?= /usr/local
 SETUP := sh scripts/setup.sh
 SOURCES = $(shell git ls-files '*.cpp' '*.h' 2>/dev/null || find src tntlite tests bench -name '*.cpp' -o -name '*.h')
 
-.PHONY: all build test demo install asan-test fuzz format format-check clean
+.PHONY: all build test demo install asan-test fuzz format format-check clean r-check
 
 all: build
 
@@ -52,6 +52,11 @@ install:
 		-DCMAKE_INSTALL_PREFIX=$(PREFIX)
 	cmake --build $(BUILD) -j $(JOBS) --target vorlan tnt
 	cmake --install $(BUILD)
+
+# The R package of r/vorlan built and checked (R CMD check), its tests driving build/bin/vorlan.
+r-check: build
+	$(SETUP) r
+	sh scripts/check_r_package.sh
 
 asan-test:
 	$(SETUP) test

@@ -4,6 +4,7 @@
 #
 #   scripts/setup.sh demo    what `make demo` needs: the programs vorlan and tnt
 #   scripts/setup.sh test    that, plus what the tests and the checks of `make test` need
+#   scripts/setup.sh r       what the R package's check needs (`make r-check`)
 #
 # Every package the project needs is listed here and nowhere else.
 set -eu
@@ -13,12 +14,15 @@ DEMO_PACKAGES="cmake g++ make"
 # The tests and checks: GoogleTest, the formatting check, and clang with its libFuzzer runtime
 # (libclang-rt-dev, only recommended by clang) for the fuzz targets.
 TEST_PACKAGES="libgtest-dev clang-format clang libclang-rt-dev"
+# The R package's check: R, ape and testthat, as Debian packages them.
+R_PACKAGES="r-base-core r-cran-ape r-cran-testthat"
 
 case "${1:-test}" in
 demo) wanted="$DEMO_PACKAGES" ;;
 test) wanted="$DEMO_PACKAGES $TEST_PACKAGES" ;;
+r) wanted="$R_PACKAGES" ;;
 *)
-    echo "usage: $0 [demo|test]" >&2
+    echo "usage: $0 [demo|test|r]" >&2
     exit 2
     ;;
 esac
