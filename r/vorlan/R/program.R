@@ -63,13 +63,18 @@ sort_diagnostics <- function(lines) {
 }
 
 # The message of a failed run: the program writes its error messages on
-# standard output (from the line that begins with "Error"), the message of a
-# wrong argument on standard error.
+# standard output (from the line that begins with "Error", or its last line,
+# as " Name  X  in tree file does not match ..."), the message of a wrong
+# argument and its notes on how to mend the input on standard error.
 failure_message <- function(run) {
-  at <- grep("^Error|Error", run$stdout)
-  text <- if (length(at) > 0) run$stdout[at[1]:length(run$stdout)] else character()
+  at <- grep("Error", run$stdout, fixed = TRUE)
+  text <- if (length(at) > 0) {
+    run$stdout[at[1]:length(run$stdout)]
+  } else {
+    utils::tail(run$stdout, 1)
+  }
   diagnostics <- sort_diagnostics(run$stderr)
-  text <- c(text, diagnostics$other)
+  text <- c(text, diagnostics$other, diagnostics$notes)
   if (length(text) == 0) {
     text <- sprintf("the program ended with exit status %s", run$status)
   }

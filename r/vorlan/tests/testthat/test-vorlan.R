@@ -105,3 +105,21 @@ test_that("a program that cannot be found says how to install it", {
   expect_error(vorlan_program(), "make install", fixed = TRUE)
   expect_equal(vorlan_program(required = FALSE), "")
 })
+
+test_that("the penalty grid and a pruned tree come back keyed to the tree", {
+  program_for_tests()
+  data <- example_data()
+  wider <- ape::read.tree(text = paste0("(((Delphinapterus,Phocoena),(Lagenorhynchus,",
+                                        "(Globicephala,Stenella))),Orcinus);"))
+  result <- vorlan(data$coords, data$species, data$age, wider, prune = TRUE, penalties = TRUE)
+  expect_false("Orcinus" %in% result$tree$tip.label)
+  expect_false(anyNA(result$branches$edge))
+  expect_match(result$notes, "Orcinus", fixed = TRUE, all = FALSE)
+  grid <- result$penalties
+  expect_setequal(unique(grid$penalty_factor), 0:5)
+  own <- grid[grid$penalty_factor == 0, ]
+  expect_equal(own[, c("parent", "child", "onset_change", "offset_change", "kind")],
+               result$branches[, c("parent", "child", "onset_change", "offset_change", "kind")],
+               ignore_attr = TRUE)
+  expect_error(vorlan(data$coords, data$species, data$age, wider), "--prune", fixed = TRUE)
+})
