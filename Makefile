@@ -50,7 +50,7 @@ install:
 	$(SETUP) demo
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DVORLAN_TESTS=OFF -DCMAKE_UNITY_BUILD=ON \
 		-DCMAKE_INSTALL_PREFIX=$(PREFIX)
-	cmake --build $(BUILD) -j $(JOBS) --target vorlan tnt
+	cmake --build $(BUILD) -j $(JOBS) --target vorlan tnt vorlan_simulate
 	cmake --install $(BUILD)
 
 # The R package of r/vorlan built and checked (R CMD check), its tests driving build/bin/vorlan.

@@ -13,6 +13,7 @@ make install PREFIX="$prefix" >/dev/null
 test -x "$prefix/bin/vorlan"
 test -x "$prefix/libexec/vorlan/tnt"
 test ! -e "$prefix/bin/tnt"
+test -x "$prefix/bin/vorlan_simulate"
 
 cd "$work"
 env PATH=/usr/bin:/bin "$prefix/bin/vorlan" -i "$root/examples/dolphins_gpa.tps" -t "$root/examples/dolphins.tre" \
