@@ -2,6 +2,7 @@
 #pragma once
 
 #include "data/configuration.h"
+#include "data/curves.h"
 
 #include <optional>
 #include <string>
@@ -62,6 +63,9 @@ struct Dataset {
     // Per TPS record in file order, the value of its SCALE= line (units per pixel): none when the
     // record has no such line, NaN when its value is not a number. Empty for text data.
     std::vector<std::optional<double>> recordScale;
+    // With --curves, or a curves table: the curves read and, once resampled, the semilandmarks
+    // they gave (the landmarks from curves.fixedLandmarkCount on). Empty otherwise.
+    CurveData curves;
 
     int speciesCount() const { return static_cast<int>(species.size()); }
 };

@@ -9,11 +9,15 @@ namespace vorlan {
 // developmental timing on any branch.
 inline constexpr int kOriginalFrame = 10000;
 
-enum class DataFormat { Tps, Text };
+// SpecimenTable: --specimens, a table of per-specimen landmark files in place of one data file.
+enum class DataFormat { Tps, Text, SpecimenTable };
 enum class DisparityMode { Variance, Pair };
 // Superimposition of the specimens before the analysis (--align): none by default, coordinates as
 // read; shape aligns position, orientation and size; form position and orientation only.
 enum class Alignment { None, Shape, Form };
+// What the semilandmarks slide to lower, with --align: the bending energy of the thin-plate spline
+// from the mean shape (the default), or the Procrustes distance to it (--slide procrustes).
+enum class SlideCriterion { BendingEnergy, ProcrustesDistance };
 
 struct RunSettings {
     std::string inputPath;
@@ -45,6 +49,9 @@ struct RunSettings {
     bool allTrees = false;     // --trees all: every tree of the file after the burn-in
     int treeLimit = 1;         // --trees N: the first N trees after the burn-in
     int burnin = 0;            // --burnin K: trees skipped at the start of the file
+    int curvePoints = 0;        // --curves N: every curve resampled to N points; 0 passes curves by
+    std::string curveTablePath; // --curve-table: the curves of per-specimen files; empty for none
+    SlideCriterion slide = SlideCriterion::BendingEnergy;
 };
 
 } // namespace vorlan

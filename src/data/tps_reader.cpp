@@ -3,6 +3,7 @@
 #include "core/errors.h"
 #include "core/huge_pages.h"
 #include "core/text_format.h"
+#include "data/curve_resampling.h"
 #include "data/line_reader.h"
 #include "data/number_text.h"
 #include "data/species_registry.h"
@@ -143,19 +144,30 @@ void takeSpeciesName(std::string_view text, Specimen& specimen, int n, int line)
     specimen.identifier = std::string(text.substr(0, visibleLength(text)));
 }
 
-// Passes by a line of tpsDig's own keys, reading past the point blocks it opens and keeping
-// the value of a SCALE= line in `scale`. False for any other line.
-bool passTpsDigKeyLine(LineCursor& reader, std::string_view line, int specimen,
-                       std::optional<double>& scale) {
+// Where a record's tpsDig lines put what the run keeps of them: the value of its SCALE= line and,
+// with --curves, the points of its curves (none kept when `curves` is null).
+struct TpsDigValues {
+    std::optional<double>* scale = nullptr;
+    std::vector<DigitisedCurve>* curves = nullptr;
+    int dimensionCount = 2;
+};
+
+// Passes by a line of tpsDig's own keys, reading past the point blocks it opens (or reading its
+// curves, when they are kept) and keeping the value of a SCALE= line. False for any other line.
+bool passTpsDigKeyLine(LineCursor& reader, std::string_view line, int specimen, const TpsDigValues& values) {
     switch (tpsDigKeyOf(line)) {
     case TpsDigKey::None:
         return false;
     case TpsDigKey::Scale:
-        scale = scaleValueOf(line);
+        *values.scale = scaleValueOf(line);
         return true;
     case TpsDigKey::Blocks:
     case TpsDigKey::Points:
-        skipPointBlocks(reader, line, specimen);
+        if (values.curves != nullptr) {
+            readCurveBlocks(reader, line, specimen, values.dimensionCount, *values.curves);
+        } else {
+            skipPointBlocks(reader, line, specimen);
+        }
         return true;
     case TpsDigKey::Note:
         break;
@@ -168,11 +180,10 @@ class TpsRecordReader {
     TpsRecordReader(LineCursor& reader, const Dataset& data) : reader_(reader), data_(data) {}
 
     // Reads the record of specimen n after its landmark line into `specimen` and `landmarks`
-    // (L of them), and the value of a SCALE= line among its lines into `scale`; throws
-    // RecordFailure.
-    void read(int n, Specimen& specimen, Configuration landmarks, std::optional<double>& scale) {
+    // (L of them), and what its tpsDig lines give into `values`; throws RecordFailure.
+    void read(int n, Specimen& specimen, Configuration landmarks, const TpsDigValues& values) {
         specimen.specimenNumber = n;
-        scale_ = &scale;
+        values_ = values;
         readLandmarks(n, landmarks);
         readSpecies(n, specimen);
         readAge(n, specimen);
@@ -185,7 +196,7 @@ class TpsRecordReader {
             refuseDecimalCommaAfterBlanks(text_.substr(text_.find('=') + 1), place());
         }
         try {
-            return passTpsDigKeyLine(reader_, text_, n, *scale_);
+            return passTpsDigKeyLine(reader_, text_, n, values_);
         } catch (const RunError& error) {
             throw RecordFailure{error.what()};
         }
@@ -299,8 +310,23 @@ class TpsRecordReader {
     LineCursor& reader_;
     const Dataset& data_;
     std::string_view text_;
-    std::optional<double>* scale_ = nullptr;
+    TpsDigValues values_;
 };
+
+// --curves on a data file: tpsDig's curves, resampled to semilandmarks after the landmarks.
+void layOutCurvesOfDataFile(Dataset& data, const RunSettings& settings, const std::string& sourceName) {
+    if (settings.dataFormat != DataFormat::Tps) {
+        throw RunError(
+            formatText("\nError. --curves reads the CURVES= blocks of a TPS file; %s is a text table",
+                       sourceName.c_str()));
+    }
+    layOutTpsCurves(data, settings.curvePoints);
+    if (data.curves.layouts.empty()) {
+        throw RunError(formatText("\nError. --curves: the records of %s have no CURVES= blocks to resample",
+                                  sourceName.c_str()));
+    }
+    resampleCurves(data);
+}
 
 // The whole file, read once: both the pre-scan and the full read go over it in memory.
 std::string readFileText(std::istream& in, const std::string& sourceName) {
@@ -359,7 +385,7 @@ Configuration roomForRecord(Dataset& data, std::size_t fileSize, std::vector<Lan
 
 } // namespace
 
-void readTpsData(std::string_view text, const std::string& sourceName, Dataset& data) {
+void readTpsData(std::string_view text, const std::string& sourceName, Dataset& data, bool keepCurves) {
     LineCursor reader(text, sourceName, kDataLineCapacity);
     TpsRecordReader recordReader(reader, data);
     data.shapes.resize(0, data.landmarkCount);
@@ -369,12 +395,19 @@ void readTpsData(std::string_view text, const std::string& sourceName, Dataset& 
     data.recordScale.reserve(static_cast<std::size_t>(data.configurationCount));
     std::vector<Landmark> scratch;
     std::optional<double> scaleBeforeFirstRecord;
+    std::vector<DigitisedCurve> curvesBeforeFirstRecord;
+    std::vector<std::vector<DigitisedCurve>>& curves = data.curves.digitised;
+    curves.clear();
     std::string_view line;
     int n = 0;
     while (reader.readDataLine(line)) {
         // Lines after a record's age line still belong to it.
-        std::optional<double>& scale = n > 0 ? data.recordScale.back() : scaleBeforeFirstRecord;
-        if (passTpsDigKeyLine(reader, line, std::max(n - 1, 0), scale)) {
+        const TpsDigValues afterRecord{n > 0 ? &data.recordScale.back() : &scaleBeforeFirstRecord,
+                                       !keepCurves ? nullptr
+                                       : n > 0     ? &curves.back()
+                                                   : &curvesBeforeFirstRecord,
+                                       data.dimensionCount};
+        if (passTpsDigKeyLine(reader, line, std::max(n - 1, 0), afterRecord)) {
             continue;
         }
         if (beginsCoordinates(line)) {
@@ -386,8 +419,10 @@ void readTpsData(std::string_view text, const std::string& sourceName, Dataset& 
         }
         Specimen& specimen = data.specimens.emplace_back();
         std::optional<double>& recordScale = data.recordScale.emplace_back();
+        std::vector<DigitisedCurve>* recordCurves = keepCurves ? &curves.emplace_back() : nullptr;
         try {
-            recordReader.read(n, specimen, roomForRecord(data, text.size(), scratch), recordScale);
+            recordReader.read(n, specimen, roomForRecord(data, text.size(), scratch),
+                              {&recordScale, recordCurves, data.dimensionCount});
         } catch (const RecordFailure& failure) {
             throw RunError(failure.message +
                            formatText("\n Error reading the data, approx. line %i ", reader.lineNumber()));
@@ -422,13 +457,16 @@ Dataset readDataFile(std::istream& in, const std::string& sourceName, const RunS
         throw RunError(formatText("\nError. Number of landmarks (%i) should be above 0", data.landmarkCount));
     }
     if (settings.dataFormat == DataFormat::Tps) {
-        readTpsData(text, sourceName, data);
+        readTpsData(text, sourceName, data, settings.curvePoints > 0);
     } else {
         readTextData(text, sourceName, settings.ageLastColumn, data, notes);
     }
     checkNamesForTnt(data);
     if (settings.applyTpsScale) {
         applyTpsScale(data, settings);
+    }
+    if (settings.curvePoints > 0) {
+        layOutCurvesOfDataFile(data, settings, sourceName);
     }
     return data;
 }

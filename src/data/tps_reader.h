@@ -29,8 +29,11 @@ TpsLayout prescanTps(std::string_view text, const std::string& sourceName);
 
 // Reads every TPS record of the file's text into `data`, whose landmarkCount and dimensionCount
 // are set (and configurationCount, the pre-scan's count, to reserve the tables), and registers
-// the species. Throws RunError with the record's message on a format error.
-void readTpsData(std::string_view text, const std::string& sourceName, Dataset& data);
+// the species. With `keepCurves` (--curves), the points of each record's CURVES= blocks go into
+// data.curves.digitised, a list per record; otherwise they are passed by. Throws RunError with the
+// record's message on a format error.
+void readTpsData(std::string_view text, const std::string& sourceName, Dataset& data,
+                 bool keepCurves = false);
 
 // Takes the whole file into memory once, pre-scans it, checks the dimension count and reads the
 // specimens and species with the reader of `settings.dataFormat`. Open files in binary mode, so

@@ -16,6 +16,12 @@ std::string recordName(const Dataset& data, std::size_t record) {
     return formatText("specimen %i (%s)", specimen.specimenNumber, identifierOf(specimen).c_str());
 }
 
+void scalePoint(Landmark& point, double scale) {
+    point.x *= scale;
+    point.y *= scale;
+    point.z *= scale;
+}
+
 bool usableScale(const std::optional<double>& scale) {
     return scale && std::isfinite(*scale) && *scale > 0.0;
 }
@@ -36,9 +42,15 @@ void applyTpsScale(Dataset& data, const RunSettings& settings) {
                                             : "has no SCALE= line"));
         }
         for (Landmark& landmark : data.shapes[static_cast<int>(record)]) {
-            landmark.x *= *scale;
-            landmark.y *= *scale;
-            landmark.z *= *scale;
+            scalePoint(landmark, *scale);
+        }
+        // With --curves, the curve points are scaled before they are resampled.
+        if (record < data.curves.digitised.size()) {
+            for (DigitisedCurve& curve : data.curves.digitised[record]) {
+                for (Landmark& point : curve) {
+                    scalePoint(point, *scale);
+                }
+            }
         }
     }
 }

@@ -45,17 +45,31 @@ bool peekLine(const LineCursor& reader, std::string_view& line) {
     return ahead.readDataLine(line);
 }
 
+// Where the points of the blocks go, when they are kept: a curve per block.
+struct KeptPoints {
+    int dimensionCount = 2;
+    std::vector<DigitisedCurve>* curves = nullptr;
+};
+
+bool isLostPoint(std::string_view line) {
+    return beginsWithIgnoringCase(line, "nan") || beginsWithIgnoringCase(line, "inf");
+}
+
 class PointBlockReader {
   public:
-    PointBlockReader(LineCursor& reader, BlockWords words, int specimen)
-        : reader_(reader), words_(words), specimen_(specimen) {}
+    PointBlockReader(LineCursor& reader, BlockWords words, int specimen, KeptPoints kept = {})
+        : reader_(reader), words_(words), specimen_(specimen), kept_(kept) {}
 
     // The p coordinate lines after a POINTS=p line.
     void readPoints(int item, int points) {
         std::string_view line;
+        DigitisedCurve* curve = kept_.curves == nullptr ? nullptr : &kept_.curves->emplace_back();
         for (int i = 0; i < points; ++i) {
             if (!reader_.readDataLine(line) || !looksLikePoint(line)) {
                 fail(formatText("%s %i has fewer points than its POINTS=%i", words_.item, item, points));
+            }
+            if (curve != nullptr && !isLostPoint(line)) {
+                curve->push_back(pointOf(line, item, i));
             }
         }
         if (peekLine(reader_, line) && looksLikePoint(line)) {
@@ -81,6 +95,15 @@ class PointBlockReader {
     }
 
   private:
+    Landmark pointOf(std::string_view line, int item, int point) const {
+        double values[3] = {0.0, 0.0, 0.0};
+        const int D = kept_.dimensionCount;
+        if (readFiniteNumbers(line, values, D, {reader_.sourceName(), reader_.lineNumber()}) < D) {
+            fail(formatText("point %i of %s %i has fewer than %i coordinates", point, words_.item, item, D));
+        }
+        return {values[0], values[1], D == 3 ? values[2] : 0.0};
+    }
+
     [[noreturn]] void fail(const std::string& what) const {
         throw RunError(
             formatText("\nError! Specimen %i: %s (line %i)", specimen_, what.c_str(), reader_.lineNumber()));
@@ -89,6 +112,7 @@ class PointBlockReader {
     LineCursor& reader_;
     BlockWords words_;
     int specimen_;
+    KeptPoints kept_;
 };
 
 } // namespace
@@ -127,6 +151,16 @@ void skipPointBlocks(LineCursor& reader, std::string_view keyLine, int specimen)
     } else {
         blocks.readBlocks(countAfterEquals(keyLine));
     }
+}
+
+void readCurveBlocks(LineCursor& reader, std::string_view keyLine, int specimen, int dimensionCount,
+                     std::vector<DigitisedCurve>& curves) {
+    if (tpsDigKeyOf(keyLine) != TpsDigKey::Blocks || !beginsWithIgnoringCase(keyLine, "curves=")) {
+        skipPointBlocks(reader, keyLine, specimen);
+        return;
+    }
+    PointBlockReader blocks(reader, blockWordsOf(keyLine), specimen, {dimensionCount, &curves});
+    blocks.readBlocks(countAfterEquals(keyLine));
 }
 
 } // namespace vorlan

@@ -4,9 +4,11 @@
 // by before it looks for its own keywords, which they would otherwise seem to hold.
 #pragma once
 
+#include "data/curves.h"
 #include "data/line_reader.h"
 
 #include <string_view>
+#include <vector>
 
 namespace vorlan {
 
@@ -29,5 +31,12 @@ double scaleValueOf(std::string_view line);
 // every POINTS=p line and its p coordinate lines. Throws RunError naming the specimen and the line
 // when the lines do not match the counts.
 void skipPointBlocks(LineCursor& reader, std::string_view keyLine, int specimen);
+
+// Reads the point blocks of a CURVES= line as skipPointBlocks passes them, and appends each curve's
+// points (`dimensionCount` coordinates per line) to `curves`; a "nan" line, a point the digitiser
+// lost, is left out. OUTLINES= blocks and a lone POINTS= line are only passed by. Throws RunError
+// naming the specimen, the curve and the line for a point without its coordinates.
+void readCurveBlocks(LineCursor& reader, std::string_view keyLine, int specimen, int dimensionCount,
+                     std::vector<DigitisedCurve>& curves);
 
 } // namespace vorlan

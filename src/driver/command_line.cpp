@@ -242,6 +242,87 @@ bool readTreeOption(ArgumentList& arguments, const std::string& argument, RunSet
     return true;
 }
 
+// --curves N: the points every curve is resampled to, at least its two ends.
+void readCurvesOption(const std::string& value, RunSettings& settings) {
+    constexpr int kMostCurvePoints = 100000;
+    const bool whole = !value.empty() && value.find_first_not_of("0123456789") == std::string::npos;
+    const int points = whole && value.size() <= 6 ? readInteger(value) : 0;
+    if (points < 2 || points > kMostCurvePoints) {
+        fail(formatText("\nError while reading arguments. Give --curves the number of points (2 to %i) that "
+                        "every curve is resampled to",
+                        kMostCurvePoints));
+    }
+    settings.curvePoints = points;
+}
+
+// --slide bending or --slide procrustes: what the semilandmarks slide to lower.
+void readSlideOption(const std::string& value, RunSettings& settings) {
+    if (value == "bending") {
+        settings.slide = SlideCriterion::BendingEnergy;
+    } else if (value == "procrustes") {
+        settings.slide = SlideCriterion::ProcrustesDistance;
+    } else {
+        fail("\nError while reading arguments. Give --slide bending (the bending energy from the mean "
+             "shape) or --slide procrustes (the Procrustes distance to it)");
+    }
+}
+
+// --specimens TABLE: one landmark file per specimen, listed by a table, in place of -i.
+void readSpecimensOption(const std::string& value, const FileOpens& inputFileOpens, RunSettings& settings) {
+    if (value.empty()) {
+        fail("\nError while reading arguments. Name the table of specimen files after --specimens");
+    }
+    settings.inputPath = value;
+    settings.dataFormat = DataFormat::SpecimenTable;
+    if (!inputFileOpens(settings.inputPath)) {
+        fail(
+            formatText("\nError. The table of specimen files %s cannot be read", settings.inputPath.c_str()));
+    }
+}
+
+void readCurveTableOption(const std::string& value, RunSettings& settings) {
+    if (value.empty()) {
+        fail("\nError while reading arguments. Name the table of curves after --curve-table");
+    }
+    settings.curveTablePath = value;
+}
+
+// Which input the argument names, when it is --specimens.
+struct InputsSeen {
+    bool data = false;      // -i or --specimens
+    bool specimens = false; // --specimens
+};
+
+// --curves N, --slide bending|procrustes, --curve-table FILE and --specimens TABLE, each value
+// given as the next argument or after "=". Returns false when the argument is none of them.
+bool readCurveOption(ArgumentList& arguments, const std::string& argument, const FileOpens& inputFileOpens,
+                     RunSettings& settings, InputsSeen& inputs) {
+    const std::size_t equals = argument.find('=');
+    const std::string name = argument.substr(0, equals);
+    const bool hasInline = equals != std::string::npos;
+    if (name != "--curves" && name != "--slide" && name != "--curve-table" && name != "--specimens") {
+        return false;
+    }
+    const std::string value =
+        longOptionValue(arguments, hasInline ? argument.substr(equals + 1) : std::string(), hasInline)
+            .value_or(std::string());
+    if (name == "--curves") {
+        readCurvesOption(value, settings);
+    } else if (name == "--slide") {
+        readSlideOption(value, settings);
+    } else if (name == "--curve-table") {
+        readCurveTableOption(value, settings);
+    } else {
+        if (inputs.data) {
+            fail("\nError while reading arguments. Give either -i or --specimens, not both");
+        }
+        readSpecimensOption(value, inputFileOpens, settings);
+        inputs.data = true;
+        inputs.specimens = true;
+    }
+    return true;
+}
+
 bool isAgeLastOption(const std::string& argument) {
     const auto byte = [&argument](std::size_t i) { return static_cast<unsigned char>(argument[i]); };
     return (argument.size() >= 2 && byte(1) == kAgeLastOption) ||
@@ -257,7 +338,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments, const Fi
         result.showUsage = true;
         return result;
     }
-    bool inputSeen = false;
+    InputsSeen inputs;
     bool treeSeen = false;
     ArgumentList list(arguments);
     while (!list.done()) {
@@ -289,6 +370,9 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments, const Fi
             readAlignOption(list, settings);
             continue;
         }
+        if (argument.starts_with("--") && readCurveOption(list, argument, inputFileOpens, settings, inputs)) {
+            continue;
+        }
         if (argument.starts_with("--") && readTreeOption(list, argument, settings)) {
             continue;
         }
@@ -303,8 +387,11 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments, const Fi
             result.showUsage = true;
             return result;
         case 'i':
+            if (inputs.specimens) {
+                fail("\nError while reading arguments. Give either -i or --specimens, not both");
+            }
             readDataFileOption(list, inputFileOpens, settings);
-            inputSeen = true;
+            inputs.data = true;
             break;
         case 't':
             if (!list.hasNext()) {
@@ -358,11 +445,14 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments, const Fi
             break;
         }
     }
-    if (!inputSeen) {
+    if (!inputs.data) {
         fail("\nError while reading arguments. Indicate input file (-i \"myinputfile.tps\") ");
     }
     if (!treeSeen) {
         fail("\nError while reading arguments. Indicate tree file (-t \"mytrefile.tre\")");
+    }
+    if (!settings.curveTablePath.empty() && !inputs.specimens) {
+        fail("\nError while reading arguments. --curve-table names the curves of the files of --specimens");
     }
     return result;
 }

@@ -4,6 +4,7 @@
 #include "core/text_format.h"
 #include "data/tps_reader.h"
 #include "data/tree_file.h"
+#include "driver/specimen_file_input.h"
 #include "shapes/outlying_landmarks.h"
 
 #include <fstream>
@@ -12,11 +13,16 @@ namespace vorlan {
 
 // Input files are read in binary mode: carriage returns reach the readers as they are.
 Dataset readInputData(const RunSettings& settings, std::ostream& notes) {
-    std::ifstream file(settings.inputPath, std::ios::binary);
-    if (!file.is_open()) {
-        throw RunError(formatText("\nError. \" Input file \"%s\" not found", settings.inputPath.c_str()));
+    Dataset data;
+    if (settings.dataFormat == DataFormat::SpecimenTable) {
+        data = readSpecimenFiles(settings);
+    } else {
+        std::ifstream file(settings.inputPath, std::ios::binary);
+        if (!file.is_open()) {
+            throw RunError(formatText("\nError. \" Input file \"%s\" not found", settings.inputPath.c_str()));
+        }
+        data = readDataFile(file, settings.inputPath, settings, notes);
     }
-    Dataset data = readDataFile(file, settings.inputPath, settings, notes);
     warnOfOutlyingLandmarks(data, notes);
     return data;
 }

@@ -302,7 +302,7 @@ void runInFolder(const RunSettings& settings, std::ostream& out, std::ostream& e
     lock.recoverKilledRun(err);
     Run run;
     run.settings = settings;
-    run.files.protectInputs({settings.inputPath, settings.treePath});
+    run.files.protectInputs(runInputFiles(settings));
     run.files.keepJournal(lock.startJournal(), kLockFileName);
     try {
         analyse(run, out, err, progress);

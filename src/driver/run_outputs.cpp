@@ -4,6 +4,7 @@
 #include "core/output_files.h"
 #include "driver/output_prefix.h"
 #include "driver/specimen_alignment.h"
+#include "driver/specimen_file_input.h"
 #include "stages/gapped_data_sets.h"
 #include "tnt/tnt_scripts.h"
 
@@ -43,9 +44,22 @@ std::vector<std::string> plannedRunFiles(const RunSettings& settings) {
     return files;
 }
 
+std::vector<std::string> runInputFiles(const RunSettings& settings) {
+    std::vector<std::string> inputs{settings.inputPath, settings.treePath};
+    if (settings.dataFormat == DataFormat::SpecimenTable) {
+        for (const std::string& path : specimenFilePaths(settings)) {
+            inputs.push_back(path);
+        }
+    }
+    if (!settings.curveTablePath.empty()) {
+        inputs.push_back(settings.curveTablePath);
+    }
+    return inputs;
+}
+
 void refuseInputsAsOutputs(const RunSettings& settings) {
     RunFiles files;
-    files.protectInputs({settings.inputPath, settings.treePath});
+    files.protectInputs(runInputFiles(settings));
     for (const std::string& path : plannedRunFiles(settings)) {
         files.requireNotInput(path);
     }

@@ -14,6 +14,10 @@ namespace vorlan {
 // output prefix it will use.
 std::vector<std::string> plannedRunFiles(const RunSettings& settings);
 
+// The input files of the run: the data (with --specimens the table, its files and the curves
+// table) and the tree. None of them is ever written.
+std::vector<std::string> runInputFiles(const RunSettings& settings);
+
 // A RunError naming both files when one of the planned files is the -i data or the -t tree
 // (the same file by device and inode, however its path is spelled).
 void refuseInputsAsOutputs(const RunSettings& settings);

@@ -1,0 +1,102 @@
+#include "driver/specimen_file_input.h"
+
+#include "core/errors.h"
+#include "core/text_format.h"
+#include "data/fcsv_reader.h"
+#include "data/line_reader.h"
+#include "data/mrk_json_reader.h"
+#include "data/pts_reader.h"
+#include "data/specimen_table.h"
+#include "data/tnt_names.h"
+
+#include <fstream>
+#include <optional>
+
+namespace vorlan {
+
+namespace {
+
+bool endsWith(const std::string& text, const std::string& ending) {
+    return text.size() >= ending.size() &&
+           text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
+}
+
+// A path of the table is relative to the table's folder, unless it is absolute.
+std::string pathBesideTable(const std::string& tablePath, const std::string& file) {
+    if (!file.empty() && file[0] == '/') {
+        return file;
+    }
+    const std::size_t slash = tablePath.find_last_of('/');
+    return slash == std::string::npos ? file : tablePath.substr(0, slash + 1) + file;
+}
+
+std::string readTextFile(const std::string& path, const std::string& what) {
+    std::ifstream file(path, std::ios::binary);
+    std::string text;
+    if (file.is_open()) {
+        text = readWholeStream(file);
+    }
+    if (!file.is_open() || file.bad()) {
+        throw RunError(formatText("\nError. %s %s cannot be read", what.c_str(), path.c_str()));
+    }
+    return text;
+}
+
+SpecimenPoints readSpecimenFile(const std::string& path, const SpecimenFileRow& row,
+                                const std::string& table) {
+    const std::string text =
+        readTextFile(path, formatText("The specimen file of line %i of %s,", row.line, table.c_str()));
+    const std::string lower = lowerCase(path);
+    if (endsWith(lower, ".pts")) {
+        return readPtsFile(text, path);
+    }
+    if (endsWith(lower, ".fcsv")) {
+        return readFcsvFile(text, path);
+    }
+    if (endsWith(lower, ".mrk.json") || endsWith(lower, ".json")) {
+        return readMrkJsonFile(text, path);
+    }
+    throw RunError(
+        formatText("\nError! Line %i of %s: the specimen file %s is neither .pts, .fcsv nor .mrk.json",
+                   row.line, table.c_str(), row.file.c_str()));
+}
+
+std::vector<SpecimenFileRow> readTableRows(const RunSettings& settings) {
+    return readSpecimenTable(readTextFile(settings.inputPath, "The table of specimen files"),
+                             settings.inputPath);
+}
+
+} // namespace
+
+Dataset readSpecimenFiles(const RunSettings& settings) {
+    const std::vector<SpecimenFileRow> rows = readTableRows(settings);
+    std::vector<SpecimenPoints> points;
+    std::vector<std::string> paths;
+    for (const SpecimenFileRow& row : rows) {
+        paths.push_back(pathBesideTable(settings.inputPath, row.file));
+        points.push_back(readSpecimenFile(paths.back(), row, settings.inputPath));
+    }
+    std::optional<std::vector<CurveTableRow>> curves;
+    if (!settings.curveTablePath.empty()) {
+        curves = readCurveTable(readTextFile(settings.curveTablePath, "The curves table"),
+                                settings.curveTablePath);
+    } else if (settings.curvePoints > 0) {
+        throw RunError(
+            "\nError. --curves with --specimens resamples the curves that a curves table declares: "
+            "give --curve-table FILE");
+    }
+    Dataset data =
+        assembleSpecimens(rows, std::move(points), paths, curves ? &*curves : nullptr, settings.curvePoints);
+    checkNamesForTnt(data);
+    return data;
+}
+
+std::vector<std::string> specimenFilePaths(const RunSettings& settings) {
+    std::vector<std::string> paths;
+    for (const SpecimenFileRow& row : readTableRows(settings)) {
+        paths.push_back(pathBesideTable(settings.inputPath, row.file));
+    }
+    return paths;
+}
+
+} // namespace vorlan
