@@ -49,6 +49,8 @@ struct RunSettings {
     bool allTrees = false;     // --trees all: every tree of the file after the burn-in
     int treeLimit = 1;         // --trees N: the first N trees after the burn-in
     int burnin = 0;            // --burnin K: trees skipped at the start of the file
+
+    // Curves as semilandmarks, and how they slide.
     int curvePoints = 0;        // --curves N: every curve resampled to N points; 0 passes curves by
     std::string curveTablePath; // --curve-table: the curves of per-specimen files; empty for none
     SlideCriterion slide = SlideCriterion::BendingEnergy;
