@@ -5,6 +5,8 @@
 #   scripts/setup.sh demo    what `make demo` needs: the programs vorlan and tnt
 #   scripts/setup.sh test    that, plus what the tests and the checks of `make test` need
 #   scripts/setup.sh r       what the R package's check needs (`make r-check`)
+#   scripts/setup.sh windows what `make windows` needs: the MinGW-w64 cross compiler, wine64 to
+#                            run the Windows programs in their test, and zip to pack them
 #
 # Every package the project needs is listed here and nowhere else.
 set -eu
@@ -16,13 +18,17 @@ DEMO_PACKAGES="cmake g++ make"
 TEST_PACKAGES="libgtest-dev clang-format clang libclang-rt-dev"
 # The R package's check: R, ape and testthat, as Debian packages them.
 R_PACKAGES="r-base-core r-cran-ape r-cran-testthat"
+# The Windows release: the cross compiler with POSIX threads (std::thread needs them), wine64 for
+# its test, zip for the archive.
+WINDOWS_PACKAGES="g++-mingw-w64-x86-64-posix wine64 zip"
 
 case "${1:-test}" in
 demo) wanted="$DEMO_PACKAGES" ;;
 test) wanted="$DEMO_PACKAGES $TEST_PACKAGES" ;;
 r) wanted="$R_PACKAGES" ;;
+windows) wanted="$DEMO_PACKAGES $WINDOWS_PACKAGES" ;;
 *)
-    echo "usage: $0 [demo|test|r]" >&2
+    echo "usage: $0 [demo|test|r|windows]" >&2
     exit 2
     ;;
 esac

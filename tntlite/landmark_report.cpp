@@ -1,5 +1,6 @@
 #include "landmark_report.h"
 
+#include "core/processors.h"
 #include "landmark_optimiser.h"
 #include "table_index.h"
 #include "text_format.h"
@@ -8,7 +9,6 @@
 #include <atomic>
 #include <charconv>
 #include <mutex>
-#include <sched.h>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -30,15 +30,6 @@ struct LandmarkResult {
     bool certified = true;
     std::vector<double> internalPositions; // internal nodes from the root up, d coordinates each
 };
-
-int usableCpuCount() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof(set), &set) != 0) {
-        return 1;
-    }
-    return std::max(1, CPU_COUNT(&set));
-}
 
 // " x,y" or " x,y,z" with ten decimals, the digits printf's "%.10f" writes (to_chars writes the
 // same exact decimal expansion, without parsing a format for each of the many numbers).
@@ -209,7 +200,7 @@ std::vector<LandmarkReportProblem> writeLandmarkReport(std::ostream& out, const 
             report.finishCharacter(c);
         }
     }
-    solveLandmarks(report, usableCpuCount());
+    solveLandmarks(report, vorlan::availableCpuCount());
 
     std::vector<LandmarkReportProblem> problems;
     double treeLength = 0.0;

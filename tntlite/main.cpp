@@ -1,5 +1,6 @@
 // tnt: our stand-in for the outside program TNT. It reads each file named on its command line and
 // carries out its commands in order; problems are reported on standard error with a non-zero status.
+#include "core/console.h"
 #include "session.h"
 
 #include <iostream>
@@ -7,10 +8,11 @@
 #include <vector>
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
+    vorlan::prepareStandardStreams();
+    const std::vector<std::string> files = vorlan::programArguments(argc, argv);
+    if (files.empty()) {
         std::cerr << "tnt: usage: tnt FILE [FILE ...] (each file's commands are carried out in order)\n";
         return 2;
     }
-    const std::vector<std::string> files(argv + 1, argv + argc);
     return tntlite::runFiles(files, std::cerr);
 }

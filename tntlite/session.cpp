@@ -188,7 +188,7 @@ class Interpreter {
             cursor.fail("log: no file name");
         }
         if (mayCreate(argument)) {
-            session_.log.open(argument, std::ios::out | std::ios::trunc);
+            session_.log.open(argument, std::ios::out | std::ios::trunc | std::ios::binary);
         }
         if (!session_.log.is_open()) {
             cursor.fail("log: cannot create file \"" + argument + "\"");
@@ -405,7 +405,7 @@ class Interpreter {
         }
         std::ofstream out;
         if (mayCreate(file)) {
-            out.open(file, std::ios::out | std::ios::trunc);
+            out.open(file, std::ios::out | std::ios::trunc | std::ios::binary);
         }
         if (!out.is_open()) {
             where.fail("ttag: cannot create file \"" + file + "\"");

@@ -2,8 +2,6 @@
 
 #include "core/interruption.h"
 
-#include <sched.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
@@ -58,15 +56,6 @@ int chooseThreadCount(const std::optional<std::string>& setting, int availableCp
         }
     }
     return std::max(1, availableCpus);
-}
-
-int availableCpuCount() {
-    cpu_set_t cpus;
-    CPU_ZERO(&cpus);
-    if (sched_getaffinity(0, sizeof(cpus), &cpus) != 0) {
-        return 1;
-    }
-    return std::max(1, CPU_COUNT(&cpus));
 }
 
 int threadCountFromEnvironment() {

@@ -4,6 +4,8 @@
 // not depend on the number of threads.
 #pragma once
 
+#include "core/processors.h"
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -16,9 +18,6 @@ inline constexpr const char* kThreadsVariable = "VORLAN_THREADS";
 // `setting` when it is a positive whole number (decimal digits only), else `availableCpus`;
 // never less than 1.
 int chooseThreadCount(const std::optional<std::string>& setting, int availableCpus);
-
-// The CPUs this process may run on (sched_getaffinity, so `taskset -c 0` gives 1), at least 1.
-int availableCpuCount();
 
 // chooseThreadCount on VORLAN_THREADS and availableCpuCount.
 int threadCountFromEnvironment();

@@ -6,10 +6,16 @@
 #include <string>
 #include <string_view>
 
+// The format rules the checks hold formats to: the C library's own, or the GNU ones where the
+// build takes printf from a library that follows them in place of the system's.
+#ifndef VORLAN_PRINTF_ARCHETYPE
+#define VORLAN_PRINTF_ARCHETYPE printf
+#endif
+
 namespace vorlan {
 
-[[gnu::format(printf, 1, 2)]] std::string formatText(const char* format, ...);
-[[gnu::format(printf, 2, 3)]] void printText(std::ostream& out, const char* format, ...);
+[[gnu::format(VORLAN_PRINTF_ARCHETYPE, 1, 2)]] std::string formatText(const char* format, ...);
+[[gnu::format(VORLAN_PRINTF_ARCHETYPE, 2, 3)]] void printText(std::ostream& out, const char* format, ...);
 
 // A field of a comma-separated table as RFC 4180 writes it: in double quotes, with its quotes
 // doubled, when it holds a comma, a quote or a line end; otherwise exactly as it is.

@@ -1,5 +1,6 @@
 #include "driver/run.h"
 
+#include "core/console.h"
 #include "core/errors.h"
 #include "core/folder_lock.h"
 #include "core/interruption.h"
@@ -38,8 +39,6 @@
 #include <iostream>
 #include <memory>
 #include <new>
-
-#include <unistd.h>
 
 namespace vorlan {
 
@@ -363,9 +362,10 @@ int runVorlan(const std::vector<std::string>& arguments, std::ostream& out, std:
 // never the run's files: they are completed or rolled back as in any run, and standard error
 // says what was lost.
 int runFromCommandLine(int argc, char** argv) {
+    prepareStandardStreams();
     installInterruptionHandlers();
-    const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-    std::ostream* progress = isatty(STDERR_FILENO) != 0 ? &std::cerr : nullptr;
+    const std::vector<std::string> arguments = programArguments(argc, argv);
+    std::ostream* progress = standardErrorIsTerminal() ? &std::cerr : nullptr;
     const int status = runVorlan(arguments, std::cout, std::cerr, progress);
     if (!std::cout) {
         std::cerr

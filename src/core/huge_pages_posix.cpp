@@ -5,6 +5,9 @@
 #if defined(__linux__)
 #include <sys/mman.h>
 #endif
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace vorlan {
 
@@ -32,6 +35,14 @@ void adviseHugePages(const void* data, std::size_t bytes) {
 #else
     (void)data;
     (void)bytes;
+#endif
+}
+
+void keepFreedBlocksForReuse() {
+#if defined(__GLIBC__)
+    constexpr int kLargeBlock = 1 << 30;
+    mallopt(M_MMAP_THRESHOLD, kLargeBlock);
+    mallopt(M_TRIM_THRESHOLD, kLargeBlock);
 #endif
 }
 

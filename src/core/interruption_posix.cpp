@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 namespace vorlan {
@@ -63,6 +64,16 @@ void throwIfInterrupted() {
 }
 
 int interruptionWakeDescriptor() {
+    return wakeReadEnd.load();
+}
+
+void waitForInterruption(int milliseconds) {
+    const int wake = wakeReadEnd.load();
+    pollfd watched{wake, POLLIN, 0};
+    ::poll(&watched, wake >= 0 ? 1 : 0, milliseconds);
+}
+
+std::intptr_t interruptionWakeHandle() {
     return wakeReadEnd.load();
 }
 
