@@ -34,7 +34,8 @@ demo:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DVORLAN_TESTS=OFF -DCMAKE_UNITY_BUILD=ON
 	cmake --build $(BUILD) -j $(JOBS)
 	rm -rf $(DEMO_DIR) && mkdir $(DEMO_DIR)
-	cd $(DEMO_DIR) && ../$(BUILD)/bin/vorlan -i ../examples/dolphins_gpa.tps -t ../examples/dolphins.tre -u dolphins -y -r 100 -m -c --penalties
+	cd $(DEMO_DIR) && ../$(BUILD)/bin/vorlan -i ../examples/dolphins_gpa.tps -t ../examples/dolphins.tre -u dolphins -y -r 100 -m -c --penalties \
+		--links ../examples/dolphins_links.csv
 	@echo
 	@echo "Results are in $(DEMO_DIR)/:"
 	@ls -1 $(DEMO_DIR)
