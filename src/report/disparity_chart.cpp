@@ -1,12 +1,14 @@
 // The disparity among the species along the aligned stages, as a line chart of the disparity
 // table.
 #include "core/text_format.h"
+#include "report/figure_svg.h"
 #include "report/report_sections.h"
 #include "report/report_svg.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -84,31 +86,31 @@ void writeDisparitySection(std::ostream& page, const ReportInput& input, int num
     const auto py = [&](double value) { return kChartTop + kPlotHeight * (1.0 - value / top); };
     const bool pairMode = input.settings.disparityMode == DisparityMode::Pair;
 
-    page << "<figure>\n"
-            "<div class=\"scroll\"><svg xmlns=\"http://www.w3.org/2000/svg\" width=\""
-         << svgNumber(width) << "\" height=\"" << svgNumber(height) << "\" viewBox=\"0 0 " << svgNumber(width)
-         << " " << svgNumber(height)
-         << "\" role=\"img\" aria-label=\"Disparity along the aligned stages\">\n";
-    page << "<rect x=\"" << svgNumber(kLeft) << "\" y=\"" << svgNumber(kChartTop) << "\" width=\""
-         << svgNumber(plotWidth) << "\" height=\"" << svgNumber(kPlotHeight)
-         << "\" fill=\"none\" stroke=\"#999\"/>\n";
+    page << "<figure>\n";
+    std::ostringstream svg;
+    svg << "<svg width=\"" << svgNumber(width) << "\" height=\"" << svgNumber(height) << "\" viewBox=\"0 0 "
+        << svgNumber(width) << " " << svgNumber(height)
+        << "\" role=\"img\" aria-label=\"Disparity along the aligned stages\">\n";
+    svg << "<rect x=\"" << svgNumber(kLeft) << "\" y=\"" << svgNumber(kChartTop) << "\" width=\""
+        << svgNumber(plotWidth) << "\" height=\"" << svgNumber(kPlotHeight)
+        << "\" fill=\"none\" stroke=\"#999\"/>\n";
     for (const double tick : ticks) {
-        page << "<line x1=\"" << svgNumber(kLeft) << "\" y1=\"" << svgNumber(py(tick)) << "\" x2=\""
-             << svgNumber(kLeft + plotWidth) << "\" y2=\"" << svgNumber(py(tick))
-             << "\" stroke=\"#eee\"/><text x=\"" << svgNumber(kLeft - 6.0) << "\" y=\""
-             << svgNumber(py(tick) + 3.5) << "\" text-anchor=\"end\" font-size=\"10\" fill=\"#444\">"
-             << tickText(tick) << "</text>\n";
+        svg << "<line x1=\"" << svgNumber(kLeft) << "\" y1=\"" << svgNumber(py(tick)) << "\" x2=\""
+            << svgNumber(kLeft + plotWidth) << "\" y2=\"" << svgNumber(py(tick))
+            << "\" stroke=\"#eee\"/><text x=\"" << svgNumber(kLeft - 6.0) << "\" y=\""
+            << svgNumber(py(tick) + 3.5) << "\" text-anchor=\"end\" font-size=\"10\" fill=\"#444\">"
+            << tickText(tick) << "</text>\n";
     }
     for (int k = 0; k < stages; ++k) {
-        page << "<text x=\"" << svgNumber(px(k)) << "\" y=\"" << svgNumber(kChartTop + kPlotHeight + 15.0)
-             << "\" text-anchor=\"middle\" font-size=\"10\" fill=\"#444\">" << k << "</text>\n";
+        svg << "<text x=\"" << svgNumber(px(k)) << "\" y=\"" << svgNumber(kChartTop + kPlotHeight + 15.0)
+            << "\" text-anchor=\"middle\" font-size=\"10\" fill=\"#444\">" << k << "</text>\n";
     }
     // A stage without a value breaks the line.
     std::string segment;
     const auto flush = [&] {
         if (!segment.empty()) {
-            page << "<polyline fill=\"none\" stroke=\"" << kPointColour << "\" stroke-width=\"2.2\" points=\""
-                 << segment << "\"/>\n";
+            svg << "<polyline fill=\"none\" stroke=\"" << kPointColour << "\" stroke-width=\"2.2\" points=\""
+                << segment << "\"/>\n";
             segment.clear();
         }
     };
@@ -127,12 +129,14 @@ void writeDisparitySection(std::ostream& page, const ReportInput& input, int num
             writePoint(page, px(k), py(stage.disparity), k, stage, pairMode);
         }
     }
-    page << "<text x=\"" << svgNumber(kLeft + plotWidth / 2.0) << "\" y=\"" << svgNumber(height - 12.0)
-         << "\" text-anchor=\"middle\" font-size=\"13\">Aligned stage</text>\n<text transform=\"translate(16 "
-         << svgNumber(kChartTop + kPlotHeight / 2.0)
-         << ") rotate(-90)\" text-anchor=\"middle\" font-size=\"13\">"
-         << (pairMode ? "Mean distance between species" : "Variance of distances to the consensus")
-         << "</text>\n</svg></div>\n<figcaption>The disparity table of this run ("
+    svg << "<text x=\"" << svgNumber(kLeft + plotWidth / 2.0) << "\" y=\"" << svgNumber(height - 12.0)
+        << "\" text-anchor=\"middle\" font-size=\"13\">Aligned stage</text>\n<text transform=\"translate(16 "
+        << svgNumber(kChartTop + kPlotHeight / 2.0)
+        << ") rotate(-90)\" text-anchor=\"middle\" font-size=\"13\">"
+        << (pairMode ? "Mean distance between species" : "Variance of distances to the consensus")
+        << "</text>\n</svg>\n";
+    writeFigureSvg(page, svg.str(), figureFileName(input.settings, "disparity"));
+    page << "<figcaption>The disparity table of this run ("
          << (pairMode ? "-d pair: the mean distance over all pairs of species"
                       : "-d var: the variance of the species' distances to their consensus")
          << " at each aligned stage). Stages without a value are left out. The number above each point, "

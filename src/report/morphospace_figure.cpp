@@ -1,6 +1,7 @@
 // The trajectories in morphospace: every configuration of the trajectory file on the plane of
 // its first two principal components, one line per node from onset to offset.
 #include "core/text_format.h"
+#include "report/figure_svg.h"
 #include "report/html_text.h"
 #include "report/principal_components.h"
 #include "report/report_nodes.h"
@@ -11,6 +12,7 @@
 #include <array>
 #include <cmath>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,7 @@ constexpr double kMarginBottom = 52.0;
 constexpr double kMarginTop = 16.0;
 constexpr double kMarginRight = 130.0; // room for the labels of points on the right edge
 constexpr double kLabelFont = 11.0;
+constexpr double kKeyLine = 16.0; // a line of the key of numbered ancestors
 
 struct Plane {
     double xLow = 0.0, xHigh = 0.0, yLow = 0.0, yHigh = 0.0;
@@ -68,7 +71,8 @@ std::optional<Plane> planeOf(const std::vector<std::array<double, 2>>& points) {
         plane.yLow -= grow;
         plane.yHigh += grow;
     }
-    const std::optional<double> across = figureScale(680.0, plane.xHigh - plane.xLow);
+    const std::optional<double> across =
+        figureScale(kFigureWidth - kMarginLeft - kMarginRight, plane.xHigh - plane.xLow);
     const std::optional<double> up = figureScale(560.0, plane.yHigh - plane.yLow);
     if (!across || !up) {
         return std::nullopt;
@@ -176,7 +180,8 @@ struct NodePath {
 void writePath(std::ostream& svg, const ReportInput& input, const NodePath& path) {
     const bool species = input.tree.isTerminal(path.node);
     const std::string colour = colourOf(input, path.node);
-    svg << "<g><title>" << escapeHtml(nodeName(input, path.node)) << "</title>\n";
+    svg << "<g" << (species ? "" : " class=\"ancestor\"") << "><title>"
+        << escapeHtml(nodeName(input, path.node)) << "</title>\n";
     if (path.points.size() > 1) {
         const char* dashes = dashesOf(input, path.node);
         svg << "<polyline fill=\"none\" stroke=\"" << colour << "\" stroke-width=\""
@@ -211,11 +216,19 @@ std::vector<LabelPlacer::Box> placesAround(double x, double y, double w, double 
     return places;
 }
 
+// An ancestor whose name finds no free place near its end is labelled by a number instead, and
+// the figure's key gives the name.
+struct KeyedLabel {
+    int number = 0;
+    int node = 0;
+};
+
 // Every line gets its label at its offset end, species first, clear of the lines, the axes and
-// the other labels; a label pushed away from its end is tied to it by a thin leader line. Only a
-// plane too crowded for any free place gets a label on top of something.
-void writeLabels(std::ostream& svg, const ReportInput& input, const Plane& plane,
-                 const std::vector<NodePath>& paths, double width, double height) {
+// the other labels; a label pushed away from its end is tied to it by a thin leader line. An
+// ancestor's name that finds no free place near its end gives way to a number, explained in the
+// key below the figure; only a plane too crowded for even that gets a label on top of something.
+std::vector<KeyedLabel> writeLabels(std::ostream& svg, const ReportInput& input, const Plane& plane,
+                                    const std::vector<NodePath>& paths, double width, double height) {
     LabelPlacer placer;
     for (const NodePath& path : paths) {
         for (std::size_t i = 0; i < path.points.size(); ++i) {
@@ -235,38 +248,77 @@ void writeLabels(std::ostream& svg, const ReportInput& input, const Plane& plane
     placer.block({width, -1e9, 1e9, 1e9});
     placer.block({-1e9, -1e9, 1e9, 0.0});
     placer.block({-1e9, height, 1e9, 1e9});
+    std::vector<KeyedLabel> keyed;
     for (const bool species : {true, false}) {
         for (const NodePath& path : paths) {
             if (input.tree.isTerminal(path.node) != species) {
                 continue;
             }
-            const std::string name = labelOf(input, path.node);
-            const double w = textWidth(name, kLabelFont);
-            const double h = kLabelFont + 2.0;
             const double x = path.points.back()[0];
             const double y = path.points.back()[1];
-            const std::vector<LabelPlacer::Box> places = placesAround(x, y, w, h);
+            const double h = kLabelFont + 2.0;
+            std::string name = labelOf(input, path.node);
+            std::vector<LabelPlacer::Box> places = placesAround(x, y, textWidth(name, kLabelFont), h);
+            if (!species) {
+                places.resize(std::min<std::size_t>(places.size(), 8 * 4)); // as far as the fourth ring
+            }
             LabelPlacer::Box box = places.front();
-            if (!placer.place(places, box)) {
+            bool placed = placer.place(places, box);
+            if (!placed && !species) {
+                keyed.push_back({static_cast<int>(keyed.size()) + 1, path.node});
+                name = std::to_string(keyed.back().number);
+                places = placesAround(x, y, textWidth(name, kLabelFont), h);
+                box = places.front();
+                placed = placer.place(places, box);
+            }
+            if (!placed) {
                 placer.block(box);
             }
+            const char* group = species ? "" : " class=\"ancestor\"";
             const double boxX = std::clamp(x, box.left, box.right);
             const double boxY = std::clamp(y, box.top, box.bottom);
             if (std::hypot(boxX - x, boxY - y) > 10.0) {
-                svg << "<line x1=\"" << svgNumber(x) << "\" y1=\"" << svgNumber(y) << "\" x2=\""
-                    << svgNumber(boxX) << "\" y2=\"" << svgNumber(boxY)
+                svg << "<line" << group << " x1=\"" << svgNumber(x) << "\" y1=\"" << svgNumber(y)
+                    << "\" x2=\"" << svgNumber(boxX) << "\" y2=\"" << svgNumber(boxY)
                     << "\" stroke=\"#999\" stroke-width=\"0.7\"/>";
             }
-            svg << "<text x=\"" << svgNumber(box.left) << "\" y=\"" << svgNumber(box.bottom - 3.0)
-                << "\" font-size=\"" << kLabelFont << "\" fill=\""
+            svg << "<text" << group << " x=\"" << svgNumber(box.left) << "\" y=\""
+                << svgNumber(box.bottom - 3.0) << "\" font-size=\"" << kLabelFont << "\" fill=\""
                 << (species ? speciesTextColour(path.node) : colourOf(input, path.node)) << "\""
                 << (species ? " font-style=\"italic\"" : "") << ">" << escapeHtml(name) << "</text>\n";
         }
     }
+    return keyed;
+}
+
+// The names of the ancestors labelled by numbers, in lines below the plot from `top`, so that the
+// saved figure carries them too; the number of lines.
+int writeKeyOfNumbers(std::ostream& svg, const ReportInput& input, const std::vector<KeyedLabel>& keyed,
+                      double top, double width) {
+    if (keyed.empty()) {
+        return 0;
+    }
+    double x = kMarginLeft;
+    int lines = 1;
+    svg << "<g class=\"ancestor\">";
+    for (const KeyedLabel& label : keyed) {
+        const std::string text = formatText("%i = ", label.number) + nodeName(input, label.node);
+        const double w = textWidth(text, kLabelFont);
+        if (x > kMarginLeft && x + w > width - 8.0) {
+            x = kMarginLeft;
+            ++lines;
+        }
+        svg << "<text x=\"" << svgNumber(x) << "\" y=\"" << svgNumber(top + kKeyLine * (lines - 1))
+            << "\" font-size=\"" << kLabelFont << "\" fill=\"" << colourOf(input, label.node) << "\">"
+            << escapeHtml(text) << "</text>";
+        x += w + 14.0;
+    }
+    svg << "</g>\n";
+    return lines;
 }
 
 void legendLine(std::ostream& page, const std::string& colour, const char* dashes, const char* width) {
-    page << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"30\" height=\"12\"><line x1=\"1\" y1=\"6\" "
+    page << "<svg width=\"30\" height=\"12\"><line x1=\"1\" y1=\"6\" "
             "x2=\"29\" y2=\"6\" stroke=\""
          << colour << "\" stroke-width=\"" << width << "\"";
     if (*dashes != '\0') {
@@ -280,7 +332,7 @@ void writeLegend(std::ostream& page, const ReportInput& input) {
     bool anyFromTwo = false;
     for (int node = 0; node < input.tree.nodeCount; ++node) {
         const bool species = input.tree.isTerminal(node);
-        page << "<span>";
+        page << (species ? "<span>" : "<span class=\"ancestor\">");
         legendLine(page, colourOf(input, node), dashesOf(input, node), species ? "3" : "2");
         const std::string name = escapeHtml(labelOf(input, node));
         page << (species ? "<i class=\"species\">" + name + "</i>" : name) << "</span>";
@@ -320,30 +372,42 @@ void writeMorphospaceSection(std::ostream& page, const ReportInput& input, int n
         paths.back().points.push_back({plane.px(scores[i][0]), plane.py(scores[i][1])});
     }
     const double width = kMarginLeft + plane.plotWidth + kMarginRight;
-    const double height = kMarginTop + plane.plotHeight + kMarginBottom;
-    page << "<figure>\n"
-            "<div class=\"scroll\"><svg xmlns=\"http://www.w3.org/2000/svg\" width=\""
-         << svgNumber(width) << "\" height=\"" << svgNumber(height) << "\" viewBox=\"0 0 " << svgNumber(width)
-         << " " << svgNumber(height)
-         << "\" role=\"img\" aria-label=\"Trajectories on the first two principal components\">\n";
-    writeArrowMarkers(page, input);
-    writeAxes(page, plane, components);
+    double height = kMarginTop + plane.plotHeight + kMarginBottom;
+    std::ostringstream labels;
+    const std::vector<KeyedLabel> keyed = writeLabels(labels, input, plane, paths, width, height);
+    const int keyLines = writeKeyOfNumbers(labels, input, keyed, height + 4.0, width);
+    height += kKeyLine * keyLines + (keyLines > 0 ? 8.0 : 0.0);
+    if (!input.tree.isTerminal(input.tree.root())) {
+        page
+            << "<input type=\"checkbox\" id=\"show-ancestors\" class=\"show-ancestors\" checked=\"checked\"/>"
+               "<label for=\"show-ancestors\" class=\"show-ancestors\">Show the ancestors</label>\n";
+    }
+    page << "<figure>\n";
+    std::ostringstream svg;
+    svg << "<svg width=\"" << svgNumber(width) << "\" height=\"" << svgNumber(height) << "\" viewBox=\"0 0 "
+        << svgNumber(width) << " " << svgNumber(height)
+        << "\" role=\"img\" aria-label=\"Trajectories on the first two principal components\">\n";
+    writeArrowMarkers(svg, input);
+    writeAxes(svg, plane, components);
     for (const bool species : {false, true}) { // species drawn last, on top
         for (const NodePath& path : paths) {
             if (input.tree.isTerminal(path.node) == species) {
-                writePath(page, input, path);
+                writePath(svg, input, path);
             }
         }
     }
-    writeLabels(page, input, plane, paths, width, height);
-    page << "</svg></div>\n";
+    svg << labels.str() << "</svg>\n";
+    writeFigureSvg(page, svg.str(), figureFileName(input.settings, "morphospace"));
     writeLegend(page, input);
     page << formatText(
                 "<figcaption>Principal components of the %zu configurations of the trajectory TPS file "
                 "(every node at every aligned stage it covers; %i coordinates each). Each line runs from "
                 "the node's onset (open circle) to its offset (arrow head); both axes share one scale. "
                 "The sign of each component is fixed so that its largest coefficient is positive. Ancestors "
-                "(internal nodes, in greys) are told apart by their dash patterns and labels.",
+                "(internal nodes, in greys) are told apart by their dash patterns and labels; an ancestor "
+                "whose "
+                "name finds no room near its line is numbered, and the key under the plot names it. Untick "
+                "<i>Show the ancestors</i> to see the species alone.",
                 all.node.size(), all.variableCount)
          << "</figcaption>\n</figure>\n</section>\n";
 }

@@ -2,12 +2,15 @@
 // offset, with the reconstructed ages at both ends. A stage is a cell of the axis, numbered at its
 // centre as in the trajectory files; a node's marks sit on its first and last stage.
 #include "core/text_format.h"
+#include "report/figure_svg.h"
 #include "report/html_text.h"
 #include "report/report_nodes.h"
 #include "report/report_sections.h"
 #include "report/report_svg.h"
+#include "report/trajectory_figure.h"
 
 #include <algorithm>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -117,43 +120,45 @@ void writeOntogenySection(std::ostream& page, const ReportInput& input, int numb
     const AxisGeometry axis = axisGeometry(input, rows);
     const double bottom = kOntogenyTop + kRowHeight * static_cast<double>(rows.size());
     page << "<section id=\"ontogenies\">\n<h2>" << number
-         << ". Ontogenies on the aligned axis</h2>\n<figure>\n"
-            "<div class=\"scroll\"><svg xmlns=\"http://www.w3.org/2000/svg\" width=\""
-         << svgNumber(axis.width) << "\" height=\"" << svgNumber(axis.height) << "\" viewBox=\"0 0 "
-         << svgNumber(axis.width) << " " << svgNumber(axis.height)
-         << "\" role=\"img\" aria-label=\"Every node's ontogeny on the aligned stages\">\n";
-    writeStageGrid(page, axis, input.reconstruction.alignedStageCount, bottom);
+         << ". Ontogenies on the aligned axis</h2>\n<figure>\n";
+    std::ostringstream svg;
+    svg << "<svg width=\"" << svgNumber(axis.width) << "\" height=\"" << svgNumber(axis.height)
+        << "\" viewBox=\"0 0 " << svgNumber(axis.width) << " " << svgNumber(axis.height)
+        << "\" role=\"img\" aria-label=\"Every node's ontogeny on the aligned stages\">\n";
+    writeStageGrid(svg, axis, input.reconstruction.alignedStageCount, bottom);
     double y = kOntogenyTop + kRowHeight / 2.0;
     for (const int node : rows) {
-        writeRow(page, input, axis, node, y);
+        writeRow(svg, input, axis, node, y);
         y += kRowHeight;
     }
-    page
-        << "</svg></div>\n<div class=\"legend\"><span><svg xmlns=\"http://www.w3.org/2000/svg\" width=\"16\" "
-           "height=\"14\"><circle cx=\"8\" cy=\"7\" r=\"5\" fill=\"white\" stroke=\""
-        << kSpeciesColour
-        << "\" stroke-width=\"2.5\"/></svg> onset</span><span><svg "
-           "xmlns=\"http://www.w3.org/2000/svg\" width=\"16\" height=\"14\"><rect x=\"4\" y=\"3\" "
-           "width=\"8\" "
-           "height=\"8\" fill=\""
-        << kSpeciesColour
-        << "\" transform=\"rotate(45 8 7)\"/></svg> offset</span><span><svg "
-           "xmlns=\"http://www.w3.org/2000/svg\" width=\"26\" height=\"14\"><line x1=\"2\" y1=\"7\" "
-           "x2=\"24\" "
-           "y2=\"7\" stroke=\""
-        << kSpeciesColour
-        << "\" stroke-width=\"6\"/></svg> species</span><span><svg "
-           "xmlns=\"http://www.w3.org/2000/svg\" width=\"26\" height=\"14\"><line x1=\"2\" y1=\"7\" "
-           "x2=\"24\" "
-           "y2=\"7\" stroke=\""
-        << kAncestorTrackColour
-        << "\" stroke-width=\"6\"/></svg> ancestor (internal node)</span></div>\n"
-           "<figcaption>Rows follow the tree from top to bottom. Each node's onset and offset marks sit on "
-           "its first and last aligned stage, the stages tagged _Onset and _Offset in the trajectory files; "
-           "the numbers above the grid are those stages. The numbers at both ends are the mean ages at the "
-           "onset and at the offset (reconstructed for the ancestors), as in the info table, in the unit "
-           "of the ages in the data file: the data do not name it.</figcaption>\n</figure>\n"
-           "</section>\n";
+    svg << "</svg>\n";
+    writeFigureSvg(page, svg.str(), figureFileName(input.settings, "ontogenies"));
+    page << "<div class=\"legend\"><span><svg width=\"16\" "
+            "height=\"14\"><circle cx=\"8\" cy=\"7\" r=\"5\" fill=\"white\" stroke=\""
+         << kSpeciesColour
+         << "\" stroke-width=\"2.5\"/></svg> onset</span><span><svg width=\"16\" height=\"14\"><rect x=\"4\" "
+            "y=\"3\" "
+            "width=\"8\" "
+            "height=\"8\" fill=\""
+         << kSpeciesColour
+         << "\" transform=\"rotate(45 8 7)\"/></svg> offset</span><span><svg width=\"26\" "
+            "height=\"14\"><line x1=\"2\" y1=\"7\" "
+            "x2=\"24\" "
+            "y2=\"7\" stroke=\""
+         << kSpeciesColour
+         << "\" stroke-width=\"6\"/></svg> species</span><span><svg width=\"26\" height=\"14\"><line "
+            "x1=\"2\" y1=\"7\" "
+            "x2=\"24\" "
+            "y2=\"7\" stroke=\""
+         << kAncestorTrackColour
+         << "\" stroke-width=\"6\"/></svg> ancestor (internal node)</span></div>\n"
+            "<figcaption>Rows follow the tree from top to bottom. Each node's onset and offset marks sit on "
+            "its first and last aligned stage, the stages tagged _Onset and _Offset in the trajectory files; "
+            "the numbers above the grid are those stages. The numbers at both ends are the mean ages at the "
+            "onset and at the offset (reconstructed for the ancestors), as in the info table, in the unit "
+            "of the ages in the data file: the data do not name it.</figcaption>\n</figure>\n";
+    writeTrajectoryDrawingFigure(page, input);
+    page << "</section>\n";
 }
 
 } // namespace vorlan

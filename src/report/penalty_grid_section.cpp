@@ -4,6 +4,7 @@
 // found only without a penalty, or one that moves to the parent's branch as changes grow dearer,
 // stands out.
 #include "core/text_format.h"
+#include "report/figure_svg.h"
 #include "report/html_text.h"
 #include "report/report_nodes.h"
 #include "report/report_sections.h"
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -89,8 +91,8 @@ void writeGrid(std::ostream& page, const ReportInput& input) {
     const double width = left + static_cast<double>(columns.size()) * kCellWidth + 8.0;
     const double height = kHeaderHeight + static_cast<double>(branches.size()) * kRowHeight + 8.0;
     const double largest = largestGridChange(input);
-    page << "<svg class=\"penalty-grid\" xmlns=\"http://www.w3.org/2000/svg\" width=\"" << svgNumber(width)
-         << "\" viewBox=\"0 0 " << svgNumber(width) << " " << svgNumber(height)
+    page << "<svg class=\"penalty-grid\" width=\"" << svgNumber(width) << "\" viewBox=\"0 0 "
+         << svgNumber(width) << " " << svgNumber(height)
          << "\" style=\"max-width: 100%; height: auto\" role=\"img\" aria-label=\"The changes in timing of "
             "every "
             "branch at every penalty factor\">\n";
@@ -128,11 +130,12 @@ void writeGrid(std::ostream& page, const ReportInput& input) {
 } // namespace
 
 void writePenaltyGridSection(std::ostream& page, const ReportInput& input, int number) {
-    page << "<section id=\"penalties\">\n<h2>" << number
-         << ". Penalty factors</h2>\n<figure>\n<div class=\"scroll\">";
-    writeGrid(page, input);
+    page << "<section id=\"penalties\">\n<h2>" << number << ". Penalty factors</h2>\n<figure>\n";
+    std::ostringstream grid;
+    writeGrid(grid, input);
+    writeFigureSvg(page, grid.str(), figureFileName(input.settings, "penalties"));
     page
-        << "</div>\n<figcaption>The changes in timing of every branch (rows, top to bottom as the tree is "
+        << "<figcaption>The changes in timing of every branch (rows, top to bottom as the tree is "
            "drawn) found at every penalty factor from 0 to 5 (columns), on the same data: each cell's left "
            "half is the change at the onset, its right half the change at the offset, in aligned stages, "
            "coloured as the tree is (orange earlier, purple later, grey no change). A change found at "

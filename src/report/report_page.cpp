@@ -3,6 +3,7 @@
 #include "core/text_format.h"
 #include "report/branch_terms.h"
 #include "report/html_text.h"
+#include "report/page_style.h"
 #include "report/report_nodes.h"
 #include "report/report_sections.h"
 #include "report/report_svg.h"
@@ -17,7 +18,8 @@ namespace vorlan {
 
 namespace {
 
-// Screen and print: figures scroll sideways on a narrow screen and shrink to the page on paper.
+// The page on screen: figures scroll sideways on a narrow screen. The layout of the figures and
+// tables, and of the page on paper, follows (kFigureAndPrintStyle).
 const char* const kStyle = R"(
 body { font-family: "DejaVu Sans", "Helvetica Neue", Arial, sans-serif; color: #222; margin: 0 auto;
        max-width: 1180px; padding: 0 24px 48px; line-height: 1.45; }
@@ -31,8 +33,6 @@ th, td { text-align: left; padding: 3px 10px; border-bottom: 1px solid #e4e4e4; 
 th { background: #f3f3f3; }
 td.number { text-align: right; font-variant-numeric: tabular-nums; white-space: nowrap; }
 table.facts th { background: none; font-weight: normal; color: #555; white-space: nowrap; }
-td.kind { min-width: 12em; }
-td.ages { white-space: nowrap; }
 td.empty { color: #b00; }
 .peramorphic { color: #5b2c83; }
 .paedomorphic { color: #b35806; }
@@ -49,13 +49,6 @@ figcaption, .note { color: #555; font-size: 0.92em; }
 .card h3 { font-size: 0.95em; margin: 2px 0; }
 i.species { font-style: italic; }
 svg text { font-family: "DejaVu Sans", "Helvetica Neue", Arial, sans-serif; }
-@media print {
-  body { max-width: none; padding: 0; }
-  .scroll { overflow: visible; }
-  svg { max-width: 100%; height: auto; }
-  section, figure { break-inside: avoid-page; }
-  nav { display: none; }
-}
 )";
 
 // A specimen count, a path: shown as they are, escaped.
@@ -378,11 +371,11 @@ void writeWarningsBox(std::ostream& page, const ReportInput& input) {
 }
 
 void writeReportPage(std::ostream& page, const ReportInput& input) {
-    page << "<!DOCTYPE html>\n<html xmlns=\"http://www.w3.org/1999/xhtml\" lang=\"en\">\n<head>\n"
+    page << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n"
             "<meta charset=\"utf-8\"/>\n"
             "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\"/>\n"
             "<title>VORLAN results: "
-         << escapeHtml(input.settings.outputPrefix) << "</title>\n<style>" << kStyle
+         << escapeHtml(input.settings.outputPrefix) << "</title>\n<style>" << kStyle << kFigureAndPrintStyle
          << "</style>\n</head>\n<body>\n";
     page << "<h1>Ancestral ontogenetic trajectories</h1>\n<p class=\"lead\">VORLAN results for <b>"
          << escapeHtml(input.settings.inputPath) << "</b> on the tree <b>"

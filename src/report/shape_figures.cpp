@@ -1,16 +1,20 @@
 // Each node's change from its onset to its offset shape, drawn as displacement vectors from the
 // onset landmarks ("lollipops"), beside its offset shape; a key panel numbers the landmarks on the
-// mean shape. 3D shapes are laid flat on the two main axes of the mean shape.
+// mean shape. 3D shapes are seen first from the side of the two main axes of the mean shape, and
+// the page's script turns them all alike as the reader drags one.
 #include "core/text_format.h"
+#include "report/figure_svg.h"
 #include "report/html_text.h"
 #include "report/principal_components.h"
 #include "report/report_nodes.h"
 #include "report/report_sections.h"
 #include "report/report_svg.h"
+#include "report/turning_script.h"
 
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,25 +27,30 @@ constexpr double kKeyPanel = 420.0;
 constexpr double kNumberFont = 8.0;
 constexpr double kPanelMargin = 14.0;
 constexpr double kCaption = 18.0;
+constexpr double kLandmarkRadius = 2.4;
+constexpr double kCardGap = 10.0;   // between a node's two panels
+constexpr double kCardTitle = 22.0; // the node's name above its panels in the saved figure
 
-using FlatShape = std::vector<std::array<double, 2>>; // per landmark
+// Per landmark; z is 0 for 2D data and the depth (towards the reader) for 3D data.
+using FlatShape = std::vector<std::array<double, 3>>;
 
-// How configurations become flat pictures: 2D as they are, 3D on the main axes of the mean shape.
+// How configurations become pictures: 2D as they are; 3D turned so that the two main axes of the
+// mean shape lie across and up the panel, the third pointing at the reader.
 struct Projection {
     int dimensions = 2;
     std::array<double, 3> centre{};
-    std::vector<std::vector<double>> axes; // two axes of three coordinates (3D only)
+    std::vector<std::vector<double>> axes; // three axes of three coordinates (3D only)
 
     FlatShape flatten(ConstConfiguration configuration) const {
         FlatShape flat;
         for (const Landmark& l : configuration) {
             if (dimensions != 3) {
-                flat.push_back({l.x, l.y});
+                flat.push_back({l.x, l.y, 0.0});
                 continue;
             }
             const double p[3] = {l.x - centre[0], l.y - centre[1], l.z - centre[2]};
-            std::array<double, 2> point{};
-            for (std::size_t a = 0; a < 2 && a < axes.size(); ++a) {
+            std::array<double, 3> point{};
+            for (std::size_t a = 0; a < 3 && a < axes.size(); ++a) {
                 point[a] = p[0] * axes[a][0] + p[1] * axes[a][1] + p[2] * axes[a][2];
             }
             flat.push_back(point);
@@ -50,7 +59,8 @@ struct Projection {
     }
 };
 
-// The main axes of the mean shape are those of its landmarks as a cloud of points.
+// The main axes of the mean shape are those of its landmarks as a cloud of points; the third is
+// their cross product, so that the view is a rotation (never a mirror image) of the data.
 Projection projectionOf(const ReportInput& input, const TrajectoryConfigurations& all) {
     Projection projection;
     projection.dimensions = input.data.dimensionCount;
@@ -70,38 +80,69 @@ Projection projectionOf(const ReportInput& input, const TrajectoryConfigurations
     const PrincipalComponents landmarks = principalComponents(mean, 3, 2);
     projection.centre = {landmarks.mean[0], landmarks.mean[1], landmarks.mean[2]};
     projection.axes = landmarks.axes;
+    while (projection.axes.size() < 2) {
+        projection.axes.push_back({0.0, 0.0, 0.0});
+    }
+    const std::vector<double>& u = projection.axes[0];
+    const std::vector<double>& v = projection.axes[1];
+    projection.axes.resize(2);
+    projection.axes.push_back(
+        {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]});
     return projection;
 }
 
+// A square panel of `half` * 2 pixels showing points about `centre`. A 2D panel is framed on the
+// points' extent; a 3D panel on the sphere that holds them, so that they stay inside whichever way
+// the reader turns them. The page's script draws turned views with the same sums.
 struct Frame {
-    double xLow = 0.0, yHigh = 0.0, scale = 1.0;
-    double px(double x) const { return kPanelMargin + (x - xLow) * scale; }
-    double py(double y) const { return kPanelMargin + (yHigh - y) * scale; } // y grows upwards
+    double half = 0.0;
+    double scale = 1.0;
+    double reach = 1.0; // the radius of that sphere, in data units (3D)
+    std::array<double, 3> centre{};
+    double px(const std::array<double, 3>& p) const { return half + (p[0] - centre[0]) * scale; }
+    double py(const std::array<double, 3>& p) const { return half - (p[1] - centre[1]) * scale; }
+    // -1 at the back of the sphere, 1 at its front.
+    double depth(const std::array<double, 3>& p) const {
+        return std::clamp((p[2] - centre[2]) / reach, -1.0, 1.0);
+    }
 };
 
-// A frame that holds every point of `shapes` in a square panel of `panel` pixels, centred along
-// its shorter side; nothing when the shapes cannot be scaled to the panel.
-std::optional<Frame> frameOf(const std::vector<FlatShape>& shapes, double panel) {
-    double xLow = 0.0, xHigh = 0.0, yLow = 0.0, yHigh = 0.0;
+// A frame that holds every point of `shapes`; nothing when they cannot be scaled to the panel.
+std::optional<Frame> frameOf(const std::vector<FlatShape>& shapes, double panel, bool turnable) {
+    std::array<double, 3> low{}, high{};
     bool first = true;
     for (const FlatShape& shape : shapes) {
         for (const auto& point : shape) {
-            if (!std::isfinite(point[0]) || !std::isfinite(point[1])) {
-                return std::nullopt;
+            for (std::size_t a = 0; a < 3; ++a) {
+                if (!std::isfinite(point[a])) {
+                    return std::nullopt;
+                }
+                low[a] = first ? point[a] : std::min(low[a], point[a]);
+                high[a] = first ? point[a] : std::max(high[a], point[a]);
             }
-            if (first) {
-                xLow = xHigh = point[0];
-                yLow = yHigh = point[1];
-                first = false;
-            }
-            xLow = std::min(xLow, point[0]);
-            xHigh = std::max(xHigh, point[0]);
-            yLow = std::min(yLow, point[1]);
-            yHigh = std::max(yHigh, point[1]);
+            first = false;
         }
     }
-    const double span = std::max(xHigh - xLow, yHigh - yLow);
     Frame frame;
+    frame.half = panel / 2.0;
+    for (std::size_t a = 0; a < 3; ++a) {
+        frame.centre[a] = (low[a] + high[a]) / 2.0;
+    }
+    double span = std::max(high[0] - low[0], high[1] - low[1]);
+    if (turnable) {
+        double reach = 0.0;
+        for (const FlatShape& shape : shapes) {
+            for (const auto& point : shape) {
+                reach = std::max(reach, std::hypot(point[0] - frame.centre[0], point[1] - frame.centre[1],
+                                                   point[2] - frame.centre[2]));
+            }
+        }
+        if (!std::isfinite(reach)) {
+            return std::nullopt;
+        }
+        span = 2.0 * reach;
+        frame.reach = reach > 0.0 ? reach : 1.0;
+    }
     if (span != 0.0) {
         const std::optional<double> scale = figureScale(panel - 2.0 * kPanelMargin, span);
         if (!scale) {
@@ -109,8 +150,6 @@ std::optional<Frame> frameOf(const std::vector<FlatShape>& shapes, double panel)
         }
         frame.scale = *scale;
     }
-    frame.xLow = xLow - (span - (xHigh - xLow)) / 2.0;
-    frame.yHigh = yHigh + (span - (yHigh - yLow)) / 2.0;
     return frame;
 }
 
@@ -126,18 +165,22 @@ struct NodeShapes {
 FlatShape magnifiedOffset(const NodeShapes& shapes, double magnification) {
     FlatShape ends = shapes.onset;
     for (std::size_t l = 0; l < ends.size() && l < shapes.offset.size(); ++l) {
-        for (std::size_t a = 0; a < 2; ++a) {
+        for (std::size_t a = 0; a < 3; ++a) {
             ends[l][a] += magnification * (shapes.offset[l][a] - shapes.onset[l][a]);
         }
     }
     return ends;
 }
 
+double distance(const std::array<double, 3>& p, const std::array<double, 3>& q) {
+    return std::hypot(p[0] - q[0], p[1] - q[1], p[2] - q[2]);
+}
+
 double spanOf(const FlatShape& shape) {
     double span = 0.0;
     for (const auto& p : shape) {
         for (const auto& q : shape) {
-            span = std::max(span, std::hypot(p[0] - q[0], p[1] - q[1]));
+            span = std::max(span, distance(p, q));
         }
     }
     return span;
@@ -149,8 +192,7 @@ double magnificationOf(const std::vector<NodeShapes>& nodes, double shapeSpan) {
     double largest = 0.0;
     for (const NodeShapes& shapes : nodes) {
         for (std::size_t l = 0; l < shapes.onset.size() && l < shapes.offset.size(); ++l) {
-            largest = std::max(largest, std::hypot(shapes.offset[l][0] - shapes.onset[l][0],
-                                                   shapes.offset[l][1] - shapes.onset[l][1]));
+            largest = std::max(largest, distance(shapes.offset[l], shapes.onset[l]));
         }
     }
     if (!(largest > 0.0) || !(shapeSpan > 0.0) || !std::isfinite(shapeSpan / largest)) {
@@ -170,83 +212,145 @@ double magnificationOf(const std::vector<NodeShapes>& nodes, double shapeSpan) {
     return factor;
 }
 
-void writeWireframe(std::ostream& svg, const FlatShape& shape, const Frame& frame,
-                    const std::vector<LandmarkLink>& links, const char* colour) {
+// The points of a turnable panel, for the page's script: x y z of each landmark in turn.
+std::string pointsAttribute(const FlatShape& shape) {
+    std::string text;
+    for (const auto& p : shape) {
+        for (const double value : p) {
+            if (!text.empty()) {
+                text += ' ';
+            }
+            text += formatText("%.5g", value);
+        }
+    }
+    return text;
+}
+
+// What one panel draws: the landmarks, the wireframe on them and, on a node's onset panel, the
+// displacement vectors to `ends`.
+struct PanelDrawing {
+    const FlatShape* shape = nullptr;
+    const FlatShape* ends = nullptr;
+    const Frame* frame = nullptr;
+    const char* wireColour = "#7f99b3";
+    bool turnable = false;
+};
+
+void openPanel(std::ostream& svg, const PanelDrawing& drawing, double left, double panel) {
+    svg << "<g transform=\"translate(" << svgNumber(left) << " 0)\">\n<rect x=\"0.5\" y=\"0.5\" width=\""
+        << svgNumber(panel - 1.0) << "\" height=\"" << svgNumber(panel - 1.0)
+        << "\" fill=\"#fbfbfb\" stroke=\"#ddd\"/>\n";
+    if (drawing.turnable) {
+        const Frame& frame = *drawing.frame;
+        svg << "<g class=\"turn\" data-half=\"" << svgNumber(frame.half) << "\" data-scale=\""
+            << formatText("%.6g", frame.scale) << "\" data-reach=\"" << formatText("%.6g", frame.reach)
+            << "\" data-centre=\"" << pointsAttribute({frame.centre}) << "\" data-points=\""
+            << pointsAttribute(*drawing.shape) << "\"";
+        if (drawing.ends != nullptr) {
+            svg << " data-ends=\"" << pointsAttribute(*drawing.ends) << "\"";
+        }
+        svg << ">\n";
+    } else {
+        svg << "<g>\n";
+    }
+}
+
+void closePanel(std::ostream& svg, double panel, const std::string& caption) {
+    svg << "</g>\n<text x=\"" << svgNumber(panel / 2.0) << "\" y=\"" << svgNumber(panel + 13.0)
+        << "\" text-anchor=\"middle\" font-size=\"11\" fill=\"#444\">" << caption << "</text>\n</g>\n";
+}
+
+void writeWireframe(std::ostream& svg, const PanelDrawing& drawing, const std::vector<LandmarkLink>& links) {
+    const FlatShape& shape = *drawing.shape;
+    const Frame& frame = *drawing.frame;
+    svg << "<g class=\"wire\">";
     for (const LandmarkLink& link : links) {
         const std::size_t a = static_cast<std::size_t>(link.from);
         const std::size_t b = static_cast<std::size_t>(link.to);
         if (a >= shape.size() || b >= shape.size()) {
             continue;
         }
-        svg << "<line x1=\"" << svgNumber(frame.px(shape[a][0])) << "\" y1=\""
-            << svgNumber(frame.py(shape[a][1])) << "\" x2=\"" << svgNumber(frame.px(shape[b][0]))
-            << "\" y2=\"" << svgNumber(frame.py(shape[b][1])) << "\" stroke=\"" << colour
+        svg << "<line data-a=\"" << a << "\" data-b=\"" << b << "\" x1=\"" << svgNumber(frame.px(shape[a]))
+            << "\" y1=\"" << svgNumber(frame.py(shape[a])) << "\" x2=\"" << svgNumber(frame.px(shape[b]))
+            << "\" y2=\"" << svgNumber(frame.py(shape[b])) << "\" stroke=\"" << drawing.wireColour
             << "\" stroke-width=\"1.2\"/>";
     }
-    svg << "\n";
+    svg << "</g>\n";
 }
 
-void writeLandmarks(std::ostream& svg, const FlatShape& shape, const Frame& frame, const char* colour) {
-    for (std::size_t l = 0; l < shape.size(); ++l) {
-        svg << "<circle cx=\"" << svgNumber(frame.px(shape[l][0])) << "\" cy=\""
-            << svgNumber(frame.py(shape[l][1])) << "\" r=\"2.4\" fill=\"" << colour << "\"><title>landmark "
-            << l + 1 << "</title></circle>";
+void writeVectors(std::ostream& svg, const PanelDrawing& drawing) {
+    const FlatShape& shape = *drawing.shape;
+    const FlatShape& ends = *drawing.ends;
+    const Frame& frame = *drawing.frame;
+    svg << "<g class=\"vectors\">";
+    for (std::size_t l = 0; l < ends.size() && l < shape.size(); ++l) {
+        svg << "<line data-i=\"" << l << "\" x1=\"" << svgNumber(frame.px(shape[l])) << "\" y1=\""
+            << svgNumber(frame.py(shape[l])) << "\" x2=\"" << svgNumber(frame.px(ends[l])) << "\" y2=\""
+            << svgNumber(frame.py(ends[l])) << "\" stroke=\"#c0392b\" stroke-width=\"1.4\"/>";
     }
-    svg << "\n";
+    svg << "</g>\n";
 }
 
-void openPanel(std::ostream& svg, double left, double panel) {
-    svg << "<g transform=\"translate(" << svgNumber(left) << " 0)\">\n<rect x=\"0.5\" y=\"0.5\" width=\""
-        << svgNumber(panel - 1.0) << "\" height=\"" << svgNumber(panel - 1.0)
-        << "\" fill=\"#fbfbfb\" stroke=\"#ddd\"/>\n";
-}
-
-void closePanel(std::ostream& svg, double panel, const std::string& caption) {
-    svg << "<text x=\"" << svgNumber(panel / 2.0) << "\" y=\"" << svgNumber(panel + 13.0)
-        << "\" text-anchor=\"middle\" font-size=\"11\" fill=\"#444\">" << caption << "</text>\n</g>\n";
+// Nearer landmarks larger and darker, drawn last so that they cover those behind them.
+void writeLandmarks(std::ostream& svg, const PanelDrawing& drawing) {
+    const FlatShape& shape = *drawing.shape;
+    const Frame& frame = *drawing.frame;
+    std::vector<std::size_t> order(shape.size());
+    for (std::size_t l = 0; l < order.size(); ++l) {
+        order[l] = l;
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return shape[a][2] < shape[b][2]; });
+    svg << "<g class=\"marks\">";
+    for (const std::size_t l : order) {
+        const double depth = drawing.turnable ? frame.depth(shape[l]) : 0.0;
+        svg << "<circle data-i=\"" << l << "\" cx=\"" << svgNumber(frame.px(shape[l])) << "\" cy=\""
+            << svgNumber(frame.py(shape[l])) << "\" r=\"" << svgNumber(kLandmarkRadius * (1.0 + 0.4 * depth))
+            << "\" fill=\"#1f4e79\"";
+        if (drawing.turnable) {
+            svg << " fill-opacity=\"" << formatText("%.2f", 0.6 + 0.4 * depth) << "\"";
+        }
+        svg << "><title>landmark " << l + 1 << "</title></circle>";
+    }
+    svg << "</g>\n";
 }
 
 // The onset shape with a line from every landmark to where the magnified change takes it.
-void writeLollipopPanel(std::ostream& svg, const NodeShapes& shapes, const FlatShape& ends,
-                        const Frame& frame, const std::vector<LandmarkLink>& links,
-                        const std::string& caption) {
-    openPanel(svg, 0.0, kPanel);
-    writeWireframe(svg, shapes.onset, frame, links, "#b9c6d3");
-    for (std::size_t l = 0; l < ends.size(); ++l) {
-        svg << "<line x1=\"" << svgNumber(frame.px(shapes.onset[l][0])) << "\" y1=\""
-            << svgNumber(frame.py(shapes.onset[l][1])) << "\" x2=\"" << svgNumber(frame.px(ends[l][0]))
-            << "\" y2=\"" << svgNumber(frame.py(ends[l][1]))
-            << "\" stroke=\"#c0392b\" stroke-width=\"1.4\"/>";
-    }
-    svg << "\n";
-    writeLandmarks(svg, shapes.onset, frame, "#1f4e79");
+void writeLollipopPanel(std::ostream& svg, const PanelDrawing& drawing,
+                        const std::vector<LandmarkLink>& links, const std::string& caption) {
+    openPanel(svg, drawing, 0.0, kPanel);
+    writeWireframe(svg, drawing, links);
+    writeVectors(svg, drawing);
+    writeLandmarks(svg, drawing);
     closePanel(svg, kPanel, caption);
 }
 
-void writeShapePanel(std::ostream& svg, const FlatShape& shape, const Frame& frame, double left,
+void writeShapePanel(std::ostream& svg, const PanelDrawing& drawing, double left,
                      const std::vector<LandmarkLink>& links, const std::string& caption) {
-    openPanel(svg, left, kPanel);
-    writeWireframe(svg, shape, frame, links, "#7f99b3");
-    writeLandmarks(svg, shape, frame, "#1f4e79");
+    openPanel(svg, drawing, left, kPanel);
+    writeWireframe(svg, drawing, links);
+    writeLandmarks(svg, drawing);
     closePanel(svg, kPanel, caption);
 }
 
 // The mean shape, large, every landmark numbered: the key to the small panels.
-void writeKeyPanel(std::ostream& svg, const FlatShape& shape, const Frame& frame,
-                   const std::vector<LandmarkLink>& links) {
-    openPanel(svg, 0.0, kKeyPanel);
-    writeWireframe(svg, shape, frame, links, "#7f99b3");
+void writeKeyPanel(std::ostream& svg, const PanelDrawing& drawing, const std::vector<LandmarkLink>& links) {
+    const FlatShape& shape = *drawing.shape;
+    const Frame& frame = *drawing.frame;
+    openPanel(svg, drawing, 0.0, kKeyPanel);
+    writeWireframe(svg, drawing, links);
     LabelPlacer placer;
     for (const auto& point : shape) {
-        const double x = frame.px(point[0]);
-        const double y = frame.py(point[1]);
+        const double x = frame.px(point);
+        const double y = frame.py(point);
         placer.block({x - 2.5, y - 2.5, x + 2.5, y + 2.5});
     }
-    writeLandmarks(svg, shape, frame, "#1f4e79");
+    writeLandmarks(svg, drawing);
     // Every landmark keeps its number: where all places around it are taken, the first one is used.
+    svg << "<g class=\"numbers\">";
     for (std::size_t l = 0; l < shape.size(); ++l) {
-        const double x = frame.px(shape[l][0]);
-        const double y = frame.py(shape[l][1]);
+        const double x = frame.px(shape[l]);
+        const double y = frame.py(shape[l]);
         const std::string number = std::to_string(l + 1);
         const double w = textWidth(number, kNumberFont);
         const double h = kNumberFont;
@@ -263,10 +367,11 @@ void writeKeyPanel(std::ostream& svg, const FlatShape& shape, const Frame& frame
         }
         LabelPlacer::Box box = candidates.front();
         placer.place(candidates, box);
-        svg << "<text x=\"" << svgNumber(box.left) << "\" y=\"" << svgNumber(box.bottom - 1.5)
-            << "\" font-size=\"" << kNumberFont << "\" fill=\"#a33\">" << number << "</text>";
+        svg << "<text data-i=\"" << l << "\" x=\"" << svgNumber(box.left) << "\" y=\""
+            << svgNumber(box.bottom - 1.5) << "\" font-size=\"" << kNumberFont << "\" fill=\"#a33\">"
+            << number << "</text>";
     }
-    svg << "\n";
+    svg << "</g>\n";
     closePanel(svg, kKeyPanel, "mean shape of the trajectory file, landmarks numbered");
 }
 
@@ -296,6 +401,7 @@ FlatShape meanShape(const Projection& projection, const TrajectoryConfigurations
 void writeShapeSection(std::ostream& page, const ReportInput& input, int number) {
     const TrajectoryConfigurations all = trajectoryConfigurations(input);
     const Projection projection = projectionOf(input, all);
+    const bool turnable = input.data.dimensionCount == 3;
     std::vector<NodeShapes> nodes;
     for (const int node : nodesTopToBottom(input.tree)) {
         const std::vector<int> stages = trajectoryStages(input, node);
@@ -316,19 +422,19 @@ void writeShapeSection(std::ostream& page, const ReportInput& input, int number)
     std::vector<std::optional<Frame>> frames;
     for (const NodeShapes& shapes : nodes) {
         ends.push_back(magnifiedOffset(shapes, magnification));
-        frames.push_back(frameOf({shapes.onset, shapes.offset, ends.back()}, kPanel));
+        frames.push_back(frameOf({shapes.onset, shapes.offset, ends.back()}, kPanel, turnable));
     }
-    const std::optional<Frame> keyFrame = frameOf({mean}, kKeyPanel);
+    const std::optional<Frame> keyFrame = frameOf({mean}, kKeyPanel, turnable);
     const bool drawable =
         keyFrame && std::all_of(frames.begin(), frames.end(), [](const auto& f) { return f.has_value(); });
 
     page << "<section id=\"shapes\">\n<h2>" << number
          << ". Shapes: the change from onset to offset</h2>\n<p class=\"note\">"
-         << (input.data.dimensionCount == 3
-                 ? "The 3D configurations are projected on the two main axes of "
-                   "the mean shape of the trajectory file (the directions in which "
-                   "its landmarks spread most)."
-                 : "The 2D configurations as they stand, y upwards.")
+         << (turnable ? "The 3D configurations are shown from the side of the two main axes of "
+                        "the mean shape of the trajectory file (the directions in which "
+                        "its landmarks spread most), nearer landmarks larger and darker. Drag any panel to "
+                        "turn every shape alike."
+                      : "The 2D configurations as they stand, y upwards.")
          << " For every node, the left panel shows its shape at the onset with a line from each landmark "
             "towards where it lies at the offset: the displacement"
          << (magnification > 1.0 ? formatText(", magnified %s times (the same factor in every panel) so that "
@@ -347,33 +453,85 @@ void writeShapeSection(std::ostream& page, const ReportInput& input, int number)
         page << "</section>\n";
         return;
     }
-    page << "<div class=\"cards\">\n";
-    page << "<div class=\"card\"><h3>Key</h3>\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\""
-         << svgNumber(kKeyPanel) << "\" height=\"" << svgNumber(kKeyPanel + kCaption) << "\" viewBox=\"0 0 "
-         << svgNumber(kKeyPanel) << " " << svgNumber(kKeyPanel + kCaption)
-         << "\" role=\"img\" aria-label=\"The mean shape with its landmarks numbered\">\n";
-    writeKeyPanel(page, mean, *keyFrame, input.links);
-    page << "</svg></div>\n";
+    if (turnable) {
+        page << "<p class=\"turn-help\" hidden=\"hidden\"><button type=\"button\" class=\"turn-reset\">Reset "
+                "the view</button> <span class=\"note\">Drag a panel to turn the shapes; every panel turns "
+                "with it.</span></p>\n";
+    }
+    // Each card is drawn once: on the page as a picture of its own, and placed in the saved figure.
+    struct Card {
+        std::string title;
+        std::string label;
+        std::string drawing; // the card's panels, without the <svg> around them
+        double width = 0.0, height = 0.0;
+    };
+    std::vector<Card> cards;
+    {
+        std::ostringstream key;
+        const PanelDrawing drawing{.shape = &mean, .frame = &*keyFrame, .turnable = turnable};
+        writeKeyPanel(key, drawing, input.links);
+        cards.push_back({"Key", "The mean shape with its landmarks numbered", key.str(), kKeyPanel,
+                         kKeyPanel + kCaption});
+    }
     for (std::size_t i = 0; i < nodes.size(); ++i) {
         const NodeShapes& shapes = nodes[i];
         const Frame& frame = *frames[i];
-        const double width = 2.0 * kPanel + 10.0;
-        const double height = kPanel + kCaption;
-        const std::string name = escapeHtml(nodeName(input, shapes.node));
-        page << "<div class=\"card\"><h3>"
-             << (input.tree.isTerminal(shapes.node) ? "<i class=\"species\">" + name + "</i>" : name)
-             << "</h3>\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << svgNumber(width)
-             << "\" height=\"" << svgNumber(height) << "\" viewBox=\"0 0 " << svgNumber(width) << " "
-             << svgNumber(height) << "\" role=\"img\" aria-label=\"Shapes of " << name
-             << " at the onset and the offset\">\n";
-        writeLollipopPanel(page, shapes, ends[i], frame, input.links,
+        std::ostringstream panels;
+        const PanelDrawing onset{.shape = &shapes.onset,
+                                 .ends = &ends[i],
+                                 .frame = &frame,
+                                 .wireColour = "#b9c6d3",
+                                 .turnable = turnable};
+        writeLollipopPanel(panels, onset, input.links,
                            formatText("onset, stage %i \u2192 offset \u00d7%s", shapes.onsetStage,
                                       tickText(magnification).c_str()));
-        writeShapePanel(page, shapes.offset, frame, kPanel + 10.0, input.links,
+        const PanelDrawing offset{.shape = &shapes.offset, .frame = &frame, .turnable = turnable};
+        writeShapePanel(panels, offset, kPanel + kCardGap, input.links,
                         formatText("offset, aligned stage %i", shapes.offsetStage));
-        page << "</svg></div>\n";
+        const std::string name = escapeHtml(nodeName(input, shapes.node));
+        cards.push_back({input.tree.isTerminal(shapes.node) ? "<i class=\"species\">" + name + "</i>" : name,
+                         "Shapes of " + name + " at the onset and the offset", panels.str(),
+                         2.0 * kPanel + kCardGap, kPanel + kCaption});
     }
-    page << "</div>\n</section>\n";
+    page << "<figure>\n<div class=\"cards\">\n";
+    for (const Card& card : cards) {
+        page << "<div class=\"card\"><h3>" << card.title << "</h3>\n<svg width=\"" << svgNumber(card.width)
+             << "\" height=\"" << svgNumber(card.height) << "\" viewBox=\"0 0 " << svgNumber(card.width)
+             << " " << svgNumber(card.height) << "\" role=\"img\" aria-label=\"" << card.label << "\">\n"
+             << card.drawing << "</svg></div>\n";
+    }
+    page << "</div>\n";
+    // The saved figure: the key, then the nodes two to a row, each under its name.
+    const double column = 2.0 * kPanel + kCardGap + 2.0 * kCardGap;
+    const double row = kPanel + kCaption + kCardTitle + kCardGap;
+    const double keyRow = kKeyPanel + kCaption + kCardTitle + kCardGap;
+    const std::size_t rows = (cards.size() - 1 + 1) / 2;
+    const double width = 2.0 * column;
+    const double height = keyRow + row * static_cast<double>(rows);
+    std::ostringstream figure;
+    figure << "<svg width=\"" << svgNumber(width) << "\" height=\"" << svgNumber(height)
+           << "\" viewBox=\"0 0 " << svgNumber(width) << " " << svgNumber(height) << "\">\n";
+    for (std::size_t i = 0; i < cards.size(); ++i) {
+        const double left = i == 0 ? 0.0 : column * static_cast<double>((i - 1) % 2);
+        const double top = i == 0 ? 0.0 : keyRow + row * static_cast<double>((i - 1) / 2);
+        const bool italic = cards[i].title.rfind("<i", 0) == 0;
+        const std::string plain =
+            italic ? cards[i].title.substr(cards[i].title.find('>') + 1,
+                                           cards[i].title.rfind("</i>") - cards[i].title.find('>') - 1)
+                   : cards[i].title;
+        figure << "<g transform=\"translate(" << svgNumber(left) << " " << svgNumber(top)
+               << ")\"><text x=\"0\" "
+               << "y=\"15\" font-size=\"13\" font-weight=\"bold\"" << (italic ? " font-style=\"italic\"" : "")
+               << ">" << plain << "</text>\n<g transform=\"translate(0 " << svgNumber(kCardTitle) << ")\">\n"
+               << cards[i].drawing << "</g></g>\n";
+    }
+    figure << "</svg>\n";
+    writeSvgDownload(page, standaloneSvg(figure.str()), figureFileName(input.settings, "shapes"));
+    page << "</figure>\n";
+    if (turnable) {
+        page << "<script>" << kTurningScript << "</script>\n";
+    }
+    page << "</section>\n";
 }
 
 } // namespace vorlan

@@ -4,6 +4,7 @@
 // is supported shows in the line style of its half.
 #include "core/text_format.h"
 #include "report/branch_terms.h"
+#include "report/figure_svg.h"
 #include "report/html_text.h"
 #include "report/report_nodes.h"
 #include "report/report_sections.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +28,7 @@ constexpr double kChangeFont = 12.0;
 constexpr double kSupportFont = 10.5;
 constexpr double kSupportLine = 12.5;
 constexpr double kTreeNameFont = 13.0;
+constexpr double kLegendHeight = 62.0;
 
 struct TreeLayout {
     std::vector<double> x; // per node
@@ -287,7 +290,8 @@ void writeSupportLegend(std::ostream& page, double left) {
 }
 
 // The scale of colours, one swatch per whole change, a sample branch read left to right and,
-// with resampling, the line styles of the support.
+// with resampling, the line styles of the support: a band of kLegendHeight across the top of the
+// drawing, so that the figure saved for a paper carries its key.
 void writeLegend(std::ostream& page, double largest, bool withSupport) {
     const int reach = std::max(1, static_cast<int>(std::lround(largest)));
     // Every whole change when there are few; seven evenly spread ones, both ends included, otherwise.
@@ -300,10 +304,7 @@ void writeLegend(std::ostream& page, double largest, bool withSupport) {
     const double scaleLeft = 260.0;
     const double scaleRight = scaleLeft + swatch * static_cast<double>(values.size());
     const double supportLeft = scaleRight + 90.0;
-    const double width = withSupport ? supportLeft + 190.0 : scaleRight + 90.0;
-    page << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << svgNumber(width)
-         << "\" height=\"62\" viewBox=\"0 0 " << svgNumber(width)
-         << " 62\" style=\"max-width: 100%; height: auto\" role=\"img\" aria-label=\"Legend of the tree\">\n";
+    page << "<g class=\"legend\" aria-label=\"Legend of the tree\">\n";
     page
         << "<line x1=\"10\" y1=\"30\" x2=\"200\" y2=\"30\" stroke=\"#888\" stroke-width=\"7\"/>"
         << "<line x1=\"105\" y1=\"25\" x2=\"105\" y2=\"35\" stroke=\"white\" stroke-width=\"1.5\"/>\n"
@@ -326,7 +327,7 @@ void writeLegend(std::ostream& page, double largest, bool withSupport) {
     if (withSupport) {
         writeSupportLegend(page, supportLeft);
     }
-    page << "</svg>\n";
+    page << "</g>\n";
 }
 
 } // namespace
@@ -337,20 +338,24 @@ void writeTreeSection(std::ostream& page, const ReportInput& input, int number) 
     const double largest = largestChange(input);
     page << "<section id=\"tree\">\n<h2>" << number
          << ". The tree and the changes in timing</h2>\n<figure>\n";
-    writeLegend(page, largest, input.support.resampling);
-    page << "<svg class=\"tree\" xmlns=\"http://www.w3.org/2000/svg\" width=\"100%\" viewBox=\"0 0 "
-         << svgNumber(layout.width) << " " << svgNumber(layout.height)
-         << "\" role=\"img\" aria-label=\"The species tree coloured by the changes in "
-         << "timing on its branches\">\n";
+    std::ostringstream drawing;
+    drawing << "<svg class=\"tree\" width=\"100%\" viewBox=\"0 0 " << svgNumber(layout.width) << " "
+            << svgNumber(layout.height + kLegendHeight)
+            << "\" role=\"img\" aria-label=\"The species tree coloured by the changes in "
+            << "timing on its branches\">\n";
+    writeLegend(drawing, largest, input.support.resampling);
+    drawing << "<g transform=\"translate(0 " << svgNumber(kLegendHeight) << ")\">\n";
     for (int node = 0; node < input.tree.nodeCount; ++node) {
         if (node != input.tree.root()) {
-            writeBranch(page, input, layout, node, largest, unresampled);
+            writeBranch(drawing, input, layout, node, largest, unresampled);
         }
     }
     for (int node = 0; node < input.tree.nodeCount; ++node) {
-        writeNode(page, input, layout, node);
+        writeNode(drawing, input, layout, node);
     }
-    page << "</svg>\n<figcaption>Each branch shows how the ontogeny of the node below it differs from its "
+    drawing << "</g>\n</svg>\n";
+    writeFigureSvg(page, drawing.str(), figureFileName(input.settings, "tree"));
+    page << "<figcaption>Each branch shows how the ontogeny of the node below it differs from its "
             "parent's: the first half of the branch is coloured by the change at the onset (start of the "
             "ontogeny), the second half by the change at the offset (end), in aligned stages, and the label "
             "reads <b>onset | offset</b>.";

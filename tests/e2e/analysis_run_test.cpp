@@ -1,6 +1,7 @@
 // Whole runs of the real vorlan with the real tnt in a temporary folder: the result files exist
 // and read back, no working file is left behind, and the console shows the steps in order.
 #include "common/fixture_files.h"
+#include "common/page_check.h"
 #include "common/program_runner.h"
 #include "common/xml_check.h"
 #include "data/settings.h"
@@ -19,6 +20,7 @@ namespace vorlan {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::everyFigureCanBeSaved;
 using testing::isWellFormedXml;
 using testing::kExampleData;
 using testing::kExampleTree;
@@ -26,6 +28,7 @@ using testing::kSmallData;
 using testing::kSmallTree;
 using testing::ProgramResult;
 using testing::readFile;
+using testing::refersToNothingOutside;
 using testing::runProgram;
 using testing::TemporaryDirectory;
 
@@ -167,6 +170,8 @@ TEST_F(AnalysisRun, WritesTheResultsPageOfTheExample) {
     EXPECT_NE(page.find(">decay "), std::string::npos);
     EXPECT_NE(page.find(">PC1 ("), std::string::npos);
     EXPECT_NE(page.find("% of variance)</text>"), std::string::npos);
+    EXPECT_TRUE(refersToNothingOutside(page));
+    EXPECT_TRUE(everyFigureCanBeSaved(page));
     for (const char* name : kWorkingFiles) {
         EXPECT_FALSE(exists(name)) << name;
     }

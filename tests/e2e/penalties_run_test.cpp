@@ -2,6 +2,7 @@
 // factor p are the table of changes of a run with -p p.
 #include "common/csv_records.h"
 #include "common/fixture_files.h"
+#include "common/page_check.h"
 #include "common/program_runner.h"
 #include "common/xml_check.h"
 
@@ -15,6 +16,7 @@
 namespace vorlan {
 namespace {
 
+using testing::everyFigureCanBeSaved;
 using testing::isWellFormedXml;
 using testing::kExampleData;
 using testing::kExampleTree;
@@ -80,6 +82,7 @@ TEST(PenaltiesRun, EachFactorsRowsAreTheTableOfChangesOfARunWithThatFactor) {
     // The page's grid: one cell half per branch, side and factor, the run's own column framed.
     const std::string page = readFile(folder.path() / "grid_report.html");
     EXPECT_TRUE(isWellFormedXml(page));
+    EXPECT_TRUE(everyFigureCanBeSaved(page));
     const std::size_t section = page.find("<section id=\"penalties\">");
     ASSERT_NE(section, std::string::npos);
     const std::string cells = page.substr(section, page.find("</section>", section) - section);

@@ -1,13 +1,17 @@
 #include "report/report_page.h"
 
+#include "common/page_check.h"
 #include "common/test_data.h"
 #include "common/xml_check.h"
 #include "report/report_svg.h"
+#include "report/trajectory_figure.h"
+#include "results/trajectory_drawing.h"
 #include "results/writer_fixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -104,10 +108,27 @@ TEST_F(ReportPage, IsWellFormedAndHoldsEverySectionButDisparityWithoutIt) {
         EXPECT_NE(html.find(std::string("<section id=\"") + id + "\">"), std::string::npos) << id;
     }
     EXPECT_EQ(html.find("id=\"disparity\""), std::string::npos);
-    // Self-contained: nothing is fetched.
-    EXPECT_EQ(html.find("src="), std::string::npos);
-    EXPECT_EQ(html.find("http://www.w3.org/2000/svg\" href"), std::string::npos);
-    EXPECT_EQ(html.find("<link"), std::string::npos);
+}
+
+// The page refers to nothing outside itself, and every figure (the disparity's too, and a 3D
+// run's shapes with their script) has a link that saves it as an SVG file of its own, named after
+// the prefix without its folders.
+TEST_F(ReportPage, RefersToNothingOutsideAndEveryFigureCanBeSaved) {
+    settings_.disparityOutput = true;
+    reconstruction_.stageDisparity.push_back({0.5, 3, 0.0});
+    settings_.outputPrefix = "out/frogs";
+    for (const int dimensions : {2, 3}) {
+        SCOPED_TRACE(dimensions);
+        data_.dimensionCount = dimensions;
+        const std::string html = page({}, {{0, 1}, {1, 2}});
+        EXPECT_TRUE(refersToNothingOutside(html));
+        EXPECT_TRUE(everyFigureCanBeSaved(html));
+        for (const char* figure : {"tree", "ontogenies", "morphospace", "shapes", "disparity"}) {
+            EXPECT_NE(html.find(std::string("download=\"frogs_") + figure + ".svg\""), std::string::npos)
+                << figure;
+        }
+        EXPECT_EQ(html.find("<script>") != std::string::npos, dimensions == 3);
+    }
 }
 
 // The sections are numbered in page order, the disparity taking its place when there is one, and
@@ -314,6 +335,25 @@ TEST_F(ReportPage, MarksTheOntogeniesOnTheStagesOfTheTrajectoryFiles) {
     EXPECT_NE(ontogenies.find("the data do not name it"), std::string::npos);
 }
 
+// The trajectory drawing is shown scaled to the column: the page's copy gets a view box that ends
+// where the drawing does, and the link saves the file exactly as the run writes it.
+TEST_F(ReportPage, ShowsTheTrajectoryDrawingScaledAndSavesItAsWritten) {
+    const std::string ontogenies = sectionOf(page(), "ontogenies");
+    const auto dataOf = [&](const std::string& start) {
+        const std::size_t from = ontogenies.find(start) + start.size();
+        return fromBase64(ontogenies.substr(from, ontogenies.find('"', from) - from));
+    };
+    const std::string shown = dataOf("<img class=\"drawing\" alt=\"The trajectory drawing frogs_traj.svg\" "
+                                     "src=\"data:image/svg+xml;base64,");
+    std::ostringstream file;
+    writeTrajectoryDrawing(file, reconstruction_, data_, tree_);
+    const std::string right = svgNumber(drawnRightEdge(file.str()) + 40.0);
+    EXPECT_LT(drawnRightEdge(file.str()), 5001.0);
+    EXPECT_EQ(shown.rfind("<svg viewBox=\"0 0 " + right + " ", 0), 0u) << shown.substr(0, 120);
+    EXPECT_NE(shown.find(" width=\"" + right + "\""), std::string::npos);
+    EXPECT_EQ(dataOf("download=\"frogs_traj.svg\" href=\"data:image/svg+xml;base64,"), file.str());
+}
+
 // Every node's change from onset to offset as one line per landmark from its onset position, and
 // with --links the wireframe in the key and in both panels of every node, in 2D and 3D alike.
 TEST_F(ReportPage, DrawsTheChangesOfShapeAndTheLinksInTwoAndThreeDimensions) {
@@ -338,6 +378,22 @@ TEST_F(ReportPage, DrawsTheChangesOfShapeAndTheLinksInTwoAndThreeDimensions) {
         EXPECT_EQ(countOf(plain, "stroke-width=\"1.2\""), 0u);
         EXPECT_NE(plain.find("--links FILE"), std::string::npos);
     }
+    // In 3D every panel carries its points for the script that turns it (three numbers a landmark),
+    // the reset button waits hidden for the script, and the landmarks nearer the reader are larger.
+    data_.dimensionCount = 3;
+    const std::string turnable = sectionOf(page({}, triangle), "shapes");
+    EXPECT_EQ(countOf(turnable, "<g class=\"turn\""), 1u + 7u * 2u);
+    const std::size_t points = turnable.find("data-points=\"") + 13;
+    const std::string values = turnable.substr(points, turnable.find('"', points) - points);
+    EXPECT_EQ(countOf(values, " "), 3u * 3u - 1u) << values;
+    EXPECT_EQ(countOf(turnable, "data-ends=\""), 7u) << "the onset panels carry their vectors' ends";
+    EXPECT_NE(turnable.find("<p class=\"turn-help\" hidden=\"hidden\"><button"), std::string::npos);
+    std::set<double> radii;
+    for (std::size_t at = turnable.find("<circle"); at != std::string::npos;
+         at = turnable.find("<circle", at + 1)) {
+        radii.insert(attribute(turnable, "r", at));
+    }
+    EXPECT_GT(radii.size(), 1u) << "depth shown by size";
     // In 2D the second landmark of B moves right along its ontogeny: its lollipop points right.
     data_.dimensionCount = 2;
     const std::string shapes = sectionOf(page(), "shapes");
