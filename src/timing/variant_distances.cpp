@@ -1,5 +1,6 @@
 #include "timing/variant_distances.h"
 
+#include "core/fused_square_root.h"
 #include "core/table_index.h"
 #include "core/widest_vectors.h"
 
@@ -18,8 +19,8 @@ namespace {
 
 // Adds the distance of one landmark of the category mean (qx, qy[, qz]) to the same landmark of
 // every reference's stage mean: the squares summed x, y, then z, as landmarkDistance does.
-VORLAN_WIDEST_VECTORS void addLandmarkDistances2d(const double* px, const double* py, double qx, double qy,
-                                                  double* distance, int S) {
+[[gnu::always_inline]] inline void addLandmarkDistances2dLoop(const double* px, const double* py, double qx,
+                                                              double qy, double* distance, int S) {
     for (int r = 0; r < S; ++r) {
         const double dx = qx - px[r];
         const double dy = qy - py[r];
@@ -27,14 +28,102 @@ VORLAN_WIDEST_VECTORS void addLandmarkDistances2d(const double* px, const double
     }
 }
 
-VORLAN_WIDEST_VECTORS void addLandmarkDistances3d(const double* px, const double* py, const double* pz,
-                                                  double qx, double qy, double qz, double* distance, int S) {
+[[gnu::always_inline]] inline void addLandmarkDistances3dLoop(const double* px, const double* py,
+                                                              const double* pz, double qx, double qy,
+                                                              double qz, double* distance, int S) {
     for (int r = 0; r < S; ++r) {
         const double dx = qx - px[r];
         const double dy = qy - py[r];
         const double dz = qz - pz[r];
         distance[r] += std::sqrt(dx * dx + dy * dy + dz * dz);
     }
+}
+
+#if defined(VORLAN_HAS_AVX512_VERSIONS)
+// The square roots queue on the one square-root unit while the fused multiply-add units idle: of
+// every four vectors of references, one takes its roots there (fusedSquareRoot, the same bits).
+// Each reference's sum is the plain loop's, operation for operation.
+// The squared distances of one landmark to references r .. r + 7, summed x, y, then z.
+template <int kDimensions>
+VORLAN_AVX512_VERSION inline __m512d squaredLengths(const double* const* p, const __m512d* q, int r) {
+    __m512d sum = _mm512_setzero_pd();
+    for (int d = 0; d < kDimensions; ++d) {
+        const __m512d difference = _mm512_sub_pd(q[d], _mm512_loadu_pd(p[d] + r));
+        const __m512d square = _mm512_mul_pd(difference, difference);
+        sum = d == 0 ? square : _mm512_add_pd(sum, square);
+    }
+    return sum;
+}
+
+template <int kDimensions, bool kFused>
+VORLAN_AVX512_VERSION inline void addRoots(const double* const* p, const __m512d* q, double* distance,
+                                           int r) {
+    const __m512d x = squaredLengths<kDimensions>(p, q, r);
+    const __m512d root = kFused ? fusedSquareRoot(x) : _mm512_maskz_sqrt_pd(0xFF, x);
+    _mm512_storeu_pd(distance + r, _mm512_add_pd(_mm512_loadu_pd(distance + r), root));
+}
+
+// Runs over the references 32 at a time, the last of each four vectors fused, then 8 at a time;
+// returns where the rest begins.
+template <int kDimensions>
+VORLAN_AVX512_VERSION inline int addRootsOverReferences(const double* const* p, const double* point,
+                                                        double* distance, int S) {
+    __m512d q[kDimensions];
+    for (int d = 0; d < kDimensions; ++d) {
+        q[d] = _mm512_set1_pd(point[d]);
+    }
+    int r = 0;
+    for (; r + 32 <= S; r += 32) {
+        addRoots<kDimensions, false>(p, q, distance, r);
+        addRoots<kDimensions, false>(p, q, distance, r + 8);
+        addRoots<kDimensions, false>(p, q, distance, r + 16);
+        addRoots<kDimensions, true>(p, q, distance, r + 24);
+    }
+    for (; r + 8 <= S; r += 8) {
+        addRoots<kDimensions, false>(p, q, distance, r);
+    }
+    return r;
+}
+
+VORLAN_AVX512_VERSION void addLandmarkDistances2d(const double* px, const double* py, double qx, double qy,
+                                                  double* distance, int S) {
+    const double* p[2] = {px, py};
+    const double point[2] = {qx, qy};
+    const int r = addRootsOverReferences<2>(p, point, distance, S);
+    addLandmarkDistances2dLoop(px + r, py + r, qx, qy, distance + r, S - r);
+}
+
+VORLAN_AVX512_VERSION void addLandmarkDistances3d(const double* px, const double* py, const double* pz,
+                                                  double qx, double qy, double qz, double* distance, int S) {
+    const double* p[3] = {px, py, pz};
+    const double point[3] = {qx, qy, qz};
+    const int r = addRootsOverReferences<3>(p, point, distance, S);
+    addLandmarkDistances3dLoop(px + r, py + r, pz + r, qx, qy, qz, distance + r, S - r);
+}
+
+VORLAN_AVX2_VERSION void addLandmarkDistances2d(const double* px, const double* py, double qx, double qy,
+                                                double* distance, int S) {
+    addLandmarkDistances2dLoop(px, py, qx, qy, distance, S);
+}
+
+VORLAN_AVX2_VERSION void addLandmarkDistances3d(const double* px, const double* py, const double* pz,
+                                                double qx, double qy, double qz, double* distance, int S) {
+    addLandmarkDistances3dLoop(px, py, pz, qx, qy, qz, distance, S);
+}
+
+VORLAN_BASE_VERSION
+#endif
+void addLandmarkDistances2d(const double* px, const double* py, double qx, double qy, double* distance,
+                            int S) {
+    addLandmarkDistances2dLoop(px, py, qx, qy, distance, S);
+}
+
+#if defined(VORLAN_HAS_AVX512_VERSIONS)
+VORLAN_BASE_VERSION
+#endif
+void addLandmarkDistances3d(const double* px, const double* py, const double* pz, double qx, double qy,
+                            double qz, double* distance, int S) {
+    addLandmarkDistances3dLoop(px, py, pz, qx, qy, qz, distance, S);
 }
 
 // configurationDistance of category c's mean (`mean`) to the stage c mean of references first ..
