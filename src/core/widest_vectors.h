@@ -15,8 +15,9 @@
 // A hot loop written twice: once in AVX-512 intrinsics (VORLAN_AVX512_VERSION) and once plainly
 // for the other processors, compiled for AVX2 and for the base set (VORLAN_AVX2_VERSION and
 // VORLAN_BASE_VERSION, the same body in both); the processor's version is taken when the program
-// starts. The intrinsics must give every result to the bit as the plain loop does.
-#if defined(__x86_64__)
+// starts (by the loader, as for the clones above). The intrinsics must give every result to the
+// bit as the plain loop does.
+#if defined(__x86_64__) && defined(VORLAN_LOADER_PICKS_CLONES)
 #define VORLAN_HAS_AVX512_VERSIONS 1
 #define VORLAN_AVX512_VERSION [[gnu::target("avx512f")]]
 #define VORLAN_AVX2_VERSION [[gnu::target("avx2")]]
