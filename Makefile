@@ -13,7 +13,7 @@ PREFIX ?= /usr/local
 SETUP := sh scripts/setup.sh
 SOURCES = $(shell git ls-files '*.cpp' '*.h' 2>/dev/null || find src tntlite tests bench -name '*.cpp' -o -name '*.h')
 
-.PHONY: all build test demo install asan-test fuzz format format-check clean r-check
+.PHONY: all build test demo install browser-check asan-test fuzz format format-check clean r-check
 
 all: build
 
@@ -58,6 +58,14 @@ install:
 r-check: build
 	$(SETUP) r
 	sh scripts/check_r_package.sh
+
+# The results page of `make demo` in headless Chromium (tests/browser/): its 3D shapes turn with
+# a drag and reset, it works with scripts off, and nothing on it scrolls sideways at 1280 px. Not
+# part of `make test`, which needs no browser.
+browser-check:
+	$(SETUP) browser
+	test -f $(DEMO_DIR)/dolphins_report.html || $(MAKE) demo
+	cd tests/browser && npm ci --no-audit --no-fund && node turn_check.mjs ../../$(DEMO_DIR)/dolphins_report.html
 
 asan-test:
 	$(SETUP) test

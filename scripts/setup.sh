@@ -7,6 +7,8 @@
 #   scripts/setup.sh r       what the R package's check needs (`make r-check`)
 #   scripts/setup.sh windows what `make windows` needs: the MinGW-w64 cross compiler, wine64 to
 #                            run the Windows programs in their test, and zip to pack them
+#   scripts/setup.sh browser what `make browser-check` needs: Chromium, and Node.js with npm to
+#                            drive it (playwright-core, from tests/browser/package-lock.json)
 #
 # Every package the project needs is listed here and nowhere else.
 set -eu
@@ -21,14 +23,21 @@ R_PACKAGES="r-base-core r-cran-ape r-cran-testthat"
 # The Windows release: the cross compiler with POSIX threads (std::thread needs them), wine64 for
 # its test, zip for the archive.
 WINDOWS_PACKAGES="g++-mingw-w64-x86-64-posix wine64 zip"
+# The checks of the results page in a headless browser. Debian's nodejs comes without npm (its
+# package npm); other builds of nodejs carry their own npm and conflict with that package.
+BROWSER_PACKAGES="chromium nodejs"
 
 case "${1:-test}" in
 demo) wanted="$DEMO_PACKAGES" ;;
 test) wanted="$DEMO_PACKAGES $TEST_PACKAGES" ;;
 r) wanted="$R_PACKAGES" ;;
 windows) wanted="$DEMO_PACKAGES $WINDOWS_PACKAGES" ;;
+browser)
+    wanted="$BROWSER_PACKAGES"
+    command -v npm >/dev/null 2>&1 || wanted="$wanted npm"
+    ;;
 *)
-    echo "usage: $0 [demo|test|r|windows]" >&2
+    echo "usage: $0 [demo|test|r|windows|browser]" >&2
     exit 2
     ;;
 esac

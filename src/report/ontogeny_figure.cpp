@@ -18,7 +18,7 @@ namespace vorlan {
 
 namespace {
 
-constexpr double kRowHeight = 26.0;
+constexpr double kOntogenyRowHeight = 26.0;
 constexpr double kOntogenyTop = 44.0;
 constexpr double kOntogenyNameFont = 13.0;
 constexpr double kAgeFont = 11.0;
@@ -56,7 +56,7 @@ AxisGeometry axisGeometry(const ReportInput& input, const std::vector<int>& rows
     axis.stage = std::clamp(720.0 / stages, 26.0, 72.0);
     axis.right = axis.xOf(stages);
     axis.width = axis.right + 16.0 + widestAge + 16.0;
-    axis.height = kOntogenyTop + kRowHeight * static_cast<double>(rows.size()) + 58.0;
+    axis.height = kOntogenyTop + kOntogenyRowHeight * static_cast<double>(rows.size()) + 58.0;
     return axis;
 }
 
@@ -118,7 +118,7 @@ void writeRow(std::ostream& svg, const ReportInput& input, const AxisGeometry& a
 void writeOntogenySection(std::ostream& page, const ReportInput& input, int number) {
     const std::vector<int> rows = nodesTopToBottom(input.tree);
     const AxisGeometry axis = axisGeometry(input, rows);
-    const double bottom = kOntogenyTop + kRowHeight * static_cast<double>(rows.size());
+    const double bottom = kOntogenyTop + kOntogenyRowHeight * static_cast<double>(rows.size());
     page << "<section id=\"ontogenies\">\n<h2>" << number
          << ". Ontogenies on the aligned axis</h2>\n<figure>\n";
     std::ostringstream svg;
@@ -126,10 +126,10 @@ void writeOntogenySection(std::ostream& page, const ReportInput& input, int numb
         << "\" viewBox=\"0 0 " << svgNumber(axis.width) << " " << svgNumber(axis.height)
         << "\" role=\"img\" aria-label=\"Every node's ontogeny on the aligned stages\">\n";
     writeStageGrid(svg, axis, input.reconstruction.alignedStageCount, bottom);
-    double y = kOntogenyTop + kRowHeight / 2.0;
+    double y = kOntogenyTop + kOntogenyRowHeight / 2.0;
     for (const int node : rows) {
         writeRow(svg, input, axis, node, y);
-        y += kRowHeight;
+        y += kOntogenyRowHeight;
     }
     svg << "</svg>\n";
     writeFigureSvg(page, svg.str(), figureFileName(input.settings, "ontogenies"));
