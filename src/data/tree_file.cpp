@@ -6,6 +6,7 @@
 #include "data/name_hints.h"
 #include "data/newick_reader.h"
 #include "data/nexus_reader.h"
+#include "data/polytomy_resolution.h"
 #include "data/tree_pruning.h"
 #include "data/tree_reader.h"
 
@@ -151,9 +152,21 @@ void notePrunedLeaves(const std::vector<std::string>& removed, std::ostream& not
     notes.flush();
 }
 
-Tree readTreeText(TreeFormat format, const std::string& text, std::string_view body,
-                  const std::string& sourceName, const Dataset& data, const TreeReading& reading,
-                  std::ostream& notes) {
+// A node of one branch, or a base of more than two, is refused as before; polytomies below the
+// base are resolved.
+void checkResolvable(const ParsedTree& parsed, int speciesCount) {
+    const std::vector<int> counts = branchCounts(parsed);
+    const auto root = static_cast<std::size_t>(speciesCount);
+    const bool oneBranchNode = std::any_of(counts.begin() + static_cast<std::ptrdiff_t>(root), counts.end(),
+                                           [](int n) { return n < 2; });
+    if (counts.size() <= root || counts[root] != 2 || oneBranchNode) {
+        checkDichotomous(parsed, speciesCount);
+    }
+}
+
+TreeResolutions readTreeText(TreeFormat format, const std::string& text, std::string_view body,
+                             const std::string& sourceName, const Dataset& data, const TreeReading& reading,
+                             std::ostream& notes) {
     const int S = data.speciesCount();
     bool newickText = false;
     ParsedTree parsed =
@@ -163,8 +176,14 @@ Tree readTreeText(TreeFormat format, const std::string& text, std::string_view b
     if (newickText) {
         checkRooted(parsed, S);
     }
+    if (reading.resolutionLimit > 0) {
+        checkResolvable(parsed, S);
+        return resolvePolytomies(std::move(parsed), S, reading.resolutionLimit);
+    }
     checkDichotomous(parsed, S);
-    return buildTree(std::move(parsed), S);
+    TreeResolutions single;
+    single.trees.push_back(buildTree(std::move(parsed), S));
+    return single;
 }
 
 // Without --prune, a tree whose leaves name species the data lack says how many such leaves
@@ -190,6 +209,13 @@ void notePruneOption(const std::vector<TreeLabel>& labels, const Dataset& data, 
 
 Tree readTreeFile(std::istream& in, const std::string& sourceName, const Dataset& data, std::ostream& notes,
                   const TreeReading& reading) {
+    TreeReading strict = reading;
+    strict.resolutionLimit = 0;
+    return std::move(readTreeResolutions(in, sourceName, data, notes, strict).trees.front());
+}
+
+TreeResolutions readTreeResolutions(std::istream& in, const std::string& sourceName, const Dataset& data,
+                                    std::ostream& notes, const TreeReading& reading) {
     const std::string text = readWholeStream(in);
     if (in.bad()) {
         throw RunError(formatText("\nError. \"%s\" could not be read", sourceName.c_str()));

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "data/dataset.h"
+#include "data/polytomy_resolution.h"
 #include "data/tree.h"
 
 #include <istream>
@@ -20,7 +21,13 @@ namespace vorlan {
 // How the trees of a tree file are taken (the options of a run).
 struct TreeReading {
     bool pruneLeaves = false; // leaves naming no species of the data are dropped, with a note
+    int resolutionLimit = 0;  // above 0: polytomies below the base resolved, up to this many ways
 };
+
+// The tree of the file as readTreeFile reads it, a tree with polytomies below its base resolved
+// (resolvePolytomies) when `reading.resolutionLimit` is above 0, refused otherwise.
+TreeResolutions readTreeResolutions(std::istream& in, const std::string& sourceName, const Dataset& data,
+                                    std::ostream& notes, const TreeReading& reading);
 
 // With `reading.pruneLeaves`, leaves naming no species are pruned (a note lists them); without
 // it, such a leaf ends the reading as before, and a note says how many --prune would drop.

@@ -27,13 +27,14 @@ Dataset readInputData(const RunSettings& settings, std::ostream& notes) {
     return data;
 }
 
-Tree readInputTree(const RunSettings& settings, const Dataset& data, std::ostream& notes) {
+TreeResolutions readInputTree(const RunSettings& settings, const Dataset& data, std::ostream& notes) {
     std::ifstream file(settings.treePath, std::ios::binary);
     if (!file.is_open()) {
         throw RunError(formatText("\nError. \"%s\" not found in vorlan folder", settings.treePath.c_str()));
     }
-    return readTreeFile(file, settings.treePath, data, notes,
-                        TreeReading{.pruneLeaves = settings.pruneLeaves});
+    const TreeReading reading{.pruneLeaves = settings.pruneLeaves,
+                              .resolutionLimit = settings.resolutionLimit};
+    return readTreeResolutions(file, settings.treePath, data, notes, reading);
 }
 
 std::vector<LandmarkLink> readInputLinks(const RunSettings& settings, const Dataset& data) {

@@ -5,6 +5,7 @@
 #include "data/landmark_links.h"
 #include "data/settings.h"
 #include "data/tree.h"
+#include "data/tree_file.h"
 
 #include <ostream>
 #include <vector>
@@ -14,8 +15,9 @@ namespace vorlan {
 // The landmark data. Warnings that do not stop the run go to `notes`.
 Dataset readInputData(const RunSettings& settings, std::ostream& notes);
 
-// The species tree of `data`, in tread notation or Newick. Notes go to `notes`.
-Tree readInputTree(const RunSettings& settings, const Dataset& data, std::ostream& notes);
+// The species tree of `data`, in tread notation, Newick or NEXUS, with the resolutions of its
+// polytomies (--resolutions). Notes go to `notes`.
+TreeResolutions readInputTree(const RunSettings& settings, const Dataset& data, std::ostream& notes);
 
 // The wireframe of --links, checked against the data's landmarks; none without the option.
 std::vector<LandmarkLink> readInputLinks(const RunSettings& settings, const Dataset& data);

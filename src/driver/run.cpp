@@ -20,6 +20,7 @@
 #include "report/changes_table.h"
 #include "report/penalties_table.h"
 #include "report/report_page.h"
+#include "report/tree_set_table.h"
 #include "results/tree_tags.h"
 #include "stages/ontogeny_preparation.h"
 #include "support/background_resampling.h"
@@ -71,6 +72,11 @@ std::unique_ptr<BackgroundResampling> startResampling(Run& run, std::ostream* pr
         run.backup, run.tree, run.settings, chooseRootSide(run.tree), run.random, run.threadCount, progress);
 }
 
+// With several trees the replicates wait for the main tree, which the comparisons choose.
+bool mainTreeToChoose(const Run& run) {
+    return run.treeChoices.polytomyCount > 0;
+}
+
 // A species whose specimens share one age fails the run at its division into stages; the
 // replicates are not started on such data before that check.
 bool everySpeciesSpansAnAgeRange(const Dataset& data) {
@@ -96,7 +102,8 @@ void prepareStages(Run& run, std::ostream& out, std::ostream& err, std::ostream*
                    std::unique_ptr<BackgroundResampling>& resampling) {
     run.backup = backUpDataSet(run.data, run.settings.resampling);
     const Dataset asRead = recordsAsRead(run.data);
-    if (run.settings.resampling && !run.settings.gappedExport && everySpeciesSpansAnAgeRange(run.data)) {
+    if (run.settings.resampling && !run.settings.gappedExport && everySpeciesSpansAnAgeRange(run.data) &&
+        !mainTreeToChoose(run)) {
         resampling = startResampling(run, progress);
     }
     interpolateRecords(run.data, run.stages, run.settings);
@@ -107,7 +114,7 @@ void prepareStages(Run& run, std::ostream& out, std::ostream& err, std::ostream*
     if (run.settings.gappedExport) {
         writeGappedDataSetFiles(run.data, run.settings.gappingFactor, run.random, run.files, err);
     }
-    if (run.settings.resampling && resampling == nullptr) {
+    if (run.settings.resampling && resampling == nullptr && !mainTreeToChoose(run)) {
         resampling = startResampling(run, progress);
     }
 }
@@ -130,6 +137,35 @@ void compareOntogenies(Run& run, std::ostream& out) {
     printText(out, "\nRunning the analysis...");
     searchAndChooseChanges(run.timing, run.data, run.stages, run.settings.endpointsOnly);
     run.timing.rootSideNode = chooseRootSide(run.tree);
+}
+
+// With polytomies, the timing changes on every resolution: the most parsimonious one becomes the
+// run's tree, which the replicates of -r then start on.
+void chooseMainTree(Run& run, std::ostream& err, std::ostream* progress,
+                    std::unique_ptr<BackgroundResampling>& resampling) {
+    if (!mainTreeToChoose(run)) {
+        return;
+    }
+    std::size_t next = 0;
+    const TreeSequence resolutions = [&run, &next](Tree& tree) {
+        if (next == run.treeChoices.trees.size()) {
+            return false;
+        }
+        tree = std::move(run.treeChoices.trees[next++]);
+        return true;
+    };
+    run.treeSet =
+        analyseTreeSet(run.timing, resolutions, MainTreeChoice::MostParsimonious, run.threadCount, run.tree);
+    run.treeSet.kind = TreeSetKind::Resolutions;
+    run.treeSet.polytomyCount = run.treeChoices.polytomyCount;
+    run.treeSet.resolutionCount = run.treeChoices.resolutionCount;
+    run.treeSet.drawn = run.treeChoices.drawn;
+    run.treeChoices.trees.clear();
+    run.timing.rootSideNode = chooseRootSide(run.tree);
+    noteMainResolution(run.treeSet, err);
+    if (run.settings.resampling) {
+        resampling = startResampling(run, progress);
+    }
 }
 
 // The timing changes on every branch, then the ancestral trajectories through TNT and the
@@ -218,7 +254,8 @@ ReportInput reportInputOf(const Run& run) {
                        .sampling = run.sampling,
                        .links = run.links,
                        .warnings = run.warnings,
-                       .penaltyGrid = run.penaltyGrid};
+                       .penaltyGrid = run.penaltyGrid,
+                       .treeSet = run.treeSet};
 }
 
 std::string resultsPagePath(const Run& run) {
@@ -247,6 +284,11 @@ void writeResultsPageAndTable(Run& run) {
     writeChangesTable(table.stream(), input);
     page.commit();
     table.commit();
+    if (run.treeSet.kind != TreeSetKind::None) {
+        ResultFile treeSet(run.files, run.settings.outputPrefix + "_tree_set.csv");
+        writeTreeSetTable(treeSet.stream(), input);
+        treeSet.commit();
+    }
     if (run.settings.penaltyGrid) {
         ResultFile penalties(run.files, penaltiesTablePath(run));
         writePenaltiesTable(penalties.stream(), input);
@@ -266,7 +308,8 @@ void summariseOnTerminal(const Run& run, std::ostream* terminal) {
 void analyse(Run& run, std::ostream& out, std::ostream& err, std::ostream* progress) {
     run.threadCount = threadCountFromEnvironment();
     run.data = readInputData(run.settings, err);
-    run.tree = readInputTree(run.settings, run.data, err);
+    run.treeChoices = readInputTree(run.settings, run.data, err);
+    run.tree = run.treeChoices.trees.front();
     run.links = readInputLinks(run.settings, run.data);
     throwIfInterrupted();
     setOutputPrefix(run.settings, err);
@@ -277,6 +320,7 @@ void analyse(Run& run, std::ostream& out, std::ostream& err, std::ostream* progr
     computeOntogenies(run);
     throwIfInterrupted();
     compareOntogenies(run, out);
+    chooseMainTree(run, err, progress, resampling);
     throwIfInterrupted();
     const TntLocation tnt = locateTntFromEnvironment();
     runAncestralAnalysis(run, tnt, out, err);

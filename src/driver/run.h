@@ -6,6 +6,7 @@
 #include "core/result_warnings.h"
 #include "data/dataset.h"
 #include "data/landmark_links.h"
+#include "data/polytomy_resolution.h"
 #include "data/settings.h"
 #include "data/tree.h"
 #include "results/reconstruction.h"
@@ -14,6 +15,7 @@
 #include "stages/sampling_summary.h"
 #include "stages/stage_model.h"
 #include "support/penalty_grid.h"
+#include "support/tree_set_analysis.h"
 #include "timing/timing_analysis.h"
 
 #include <array>
@@ -29,7 +31,9 @@ struct Run {
     RunSettings settings;
     Dataset data;
     Tree tree;
-    DataBackup backup; // the data as read, before the interpolation
+    TreeResolutions treeChoices; // with polytomies: every resolution, until the main one is chosen
+    TreeSetSummary treeSet;      // the changes over the resolutions or a set of trees
+    DataBackup backup;           // the data as read, before the interpolation
     StageModel stages;
     std::vector<SpeciesSampling> sampling; // each species' specimens as read over the analysis stages
     TimingAnalysis timing;

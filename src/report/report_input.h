@@ -12,6 +12,7 @@
 #include "results/tree_tags.h"
 #include "stages/sampling_summary.h"
 #include "support/penalty_grid.h"
+#include "support/tree_set_analysis.h"
 #include "timing/branch_changes.h"
 
 #include <string>
@@ -22,6 +23,7 @@ namespace vorlan {
 inline const std::vector<SpeciesSampling> kSamplingNotKnown{};
 inline const ResultWarnings kNoWarnings{};
 inline const PenaltyGrid kNoPenaltyGrid{};
+inline const TreeSetSummary kNoTreeSet{};
 
 struct ReportInput {
     const RunSettings& settings;
@@ -40,6 +42,8 @@ struct ReportInput {
     // What the results cannot be trusted for, shown in one box at the top of the page.
     const ResultWarnings& warnings = kNoWarnings;
     const PenaltyGrid& penaltyGrid = kNoPenaltyGrid; // --penalties: the changes at factors 0 to 5
+    // The changes over the resolutions of the tree's polytomies or a set of trees (--trees).
+    const TreeSetSummary& treeSet = kNoTreeSet;
 };
 
 } // namespace vorlan

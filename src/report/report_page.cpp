@@ -348,6 +348,9 @@ std::vector<PageSection> pageSections(const ReportInput& input) {
         {"shapes", "Shapes", writeShapeSection},
         {"branches", "Branches", writeBranchTableSection},
     };
+    if (input.treeSet.kind != TreeSetKind::None) {
+        sections.push_back({"tree-set", "Trees", writeTreeSetSection});
+    }
     if (!input.penaltyGrid.columns.empty()) {
         sections.push_back({"penalties", "Penalty factors", writePenaltyGridSection});
     }

@@ -26,6 +26,8 @@ void writeShapeSection(std::ostream& page, const ReportInput& input, int number)
 void writeDisparitySection(std::ostream& page, const ReportInput& input, int number);
 // With --penalties: the changes of every branch at every penalty factor, as a grid.
 void writePenaltyGridSection(std::ostream& page, const ReportInput& input, int number);
+// With several trees (polytomies resolved, --trees): the main tree and the clades' shares.
+void writeTreeSetSection(std::ostream& page, const ReportInput& input, int number);
 // The run's result files, linked.
 void writeFilesSection(std::ostream& page, const ReportInput& input, int number);
 

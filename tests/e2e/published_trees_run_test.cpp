@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,58 @@ TEST(PublishedTreesRun, PrunedTreeGivesTheHandPrunedResults) {
     ASSERT_EQ(handRun.exitStatus, 0);
     EXPECT_EQ(run.output, handRun.output);
     expectSameResults(pruned, byHand);
+}
+
+// The tree the results page names as the one its results come from.
+std::string mainTreeOnPage(const TemporaryDirectory& run) {
+    const std::string page = readFile(run.path() / "d_report.html");
+    const std::string open = "<p class=\"newick\"><code>";
+    const std::size_t start = page.find(open);
+    if (start == std::string::npos) {
+        return "";
+    }
+    const std::size_t from = start + open.size();
+    return page.substr(from, page.find("</code>", from) - from) + "\n";
+}
+
+// A polytomy below the base is resolved every way; the run's results are those of the run on the
+// resolution the page names, and the summary covers every resolution.
+TEST(PublishedTreesRun, PolytomyGivesTheResultsOfItsMostParsimoniousResolution) {
+    const struct {
+        const char* tree;
+        const char* note;
+    } cases[] = {
+        {"((Delphinapterus,Phocoena),(Lagenorhynchus,Globicephala,Stenella));\n",
+         "its 3 binary resolutions were all analysed"},
+        {"((Delphinapterus,Phocoena,Lagenorhynchus,Globicephala),Stenella);\n",
+         "its 15 binary resolutions were all analysed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tree);
+        const TemporaryDirectory resolved;
+        const ProgramResult run = runOnTree(resolved, c.tree);
+        ASSERT_EQ(run.exitStatus, 0) << run.output << run.errorText;
+        EXPECT_NE(run.errorText.find(c.note), std::string::npos) << run.errorText;
+        const std::string chosen = mainTreeOnPage(resolved);
+        ASSERT_NE(chosen, "");
+
+        const TemporaryDirectory byHand;
+        const ProgramResult handRun = runOnTree(byHand, chosen);
+        ASSERT_EQ(handRun.exitStatus, 0) << handRun.output;
+        EXPECT_EQ(run.output, handRun.output);
+        std::vector<std::string> files = resolved.entries();
+        files.erase(std::remove(files.begin(), files.end(), "d_tree_set.csv"), files.end());
+        EXPECT_EQ(files, byHand.entries());
+        for (const std::string& name : byHand.entries()) {
+            if (name != kTreeName && name != "d_report.html") {
+                SCOPED_TRACE(name);
+                EXPECT_EQ(readFile(resolved.path() / name), readFile(byHand.path() / name));
+            }
+        }
+        // Every clade of the main tree is in the table, the species' own branches in every resolution.
+        const std::string table = readFile(resolved.path() / "d_tree_set.csv");
+        EXPECT_NE(table.find("\r\nStenella,1,Stenella,100.0,"), std::string::npos) << table;
+    }
 }
 
 } // namespace
