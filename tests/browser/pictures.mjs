@@ -2,6 +2,7 @@
 // 1280 px: a section as the screen shows it (3D shapes turned a little first, to show their depth),
 // or the whole page printed to an A4 PDF (pdftoppm turns its pages into pictures).
 //
+//   node pictures.mjs PAGE.html top OUT.png         the first 1400 px of the page
 //   node pictures.mjs PAGE.html section ID OUT.png
 //   node pictures.mjs PAGE.html print OUT.pdf
 import { launchBrowser, pageUrl } from "./browser.mjs";
@@ -11,7 +12,9 @@ const browser = await launchBrowser();
 try {
   const page = await browser.newPage();
   await page.goto(pageUrl(file));
-  if (what === "section") {
+  if (what === "top") {
+    await page.screenshot({ path: rest[0], clip: { x: 0, y: 0, width: 1280, height: 1400 }, fullPage: true });
+  } else if (what === "section") {
     const [id, out] = rest;
     const section = page.locator(`section#${id}`);
     if (id === "shapes") {
@@ -33,7 +36,7 @@ try {
     await page.emulateMedia({ media: "print" });
     await page.pdf({ path: rest[0], format: "A4", printBackground: true });
   } else {
-    console.error("usage: node pictures.mjs PAGE.html section ID OUT.png | print OUT.pdf");
+    console.error("usage: node pictures.mjs PAGE.html top OUT.png | section ID OUT.png | print OUT.pdf");
     process.exit(2);
   }
 } finally {

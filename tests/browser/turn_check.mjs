@@ -1,7 +1,7 @@
 // The results page of a 3D run in headless Chromium: dragging a shape panel turns it and every
 // other panel alike, the reset button brings back the drawing the page was written with, and
-// without scripts the page shows that drawing with no controls. On a 1280 px screen nothing
-// scrolls sideways, the tables least of all.
+// without scripts the page shows that drawing with no controls. The morphospace's tick hides its
+// ancestors. On a 1280 px screen nothing scrolls sideways, the tables least of all.
 //
 //   node turn_check.mjs PAGE.html
 import { launchBrowser, pageUrl } from "./browser.mjs";
@@ -65,6 +65,13 @@ try {
   const reset = await drawings(page);
   check(reset.every((drawing, i) => drawing === before[i]), "reset brings back the first drawing exactly");
   check(errors.length === 0, `no script errors${errors.length ? ": " + errors.join("; ") : ""}`);
+
+  const shownAncestors = () =>
+    page.$$eval("#morphospace .ancestor", (all) => all.filter((e) => getComputedStyle(e).display !== "none").length);
+  const ancestors = await shownAncestors();
+  await page.locator("#show-ancestors").uncheck();
+  check(ancestors > 0 && (await shownAncestors()) === 0, `unticking hides the ancestors (${ancestors} shown before)`);
+  await page.locator("#show-ancestors").check();
 
   const widths = await page.evaluate(() => ({
     page: document.documentElement.scrollWidth,
