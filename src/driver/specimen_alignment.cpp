@@ -1,7 +1,9 @@
 #include "driver/specimen_alignment.h"
 
+#include "core/parallel_tasks.h"
 #include "core/text_format.h"
 #include "data/tps_writer.h"
+#include "shapes/semilandmark_sliding.h"
 #include "shapes/superimposition.h"
 
 #include <cstddef>
@@ -10,13 +12,53 @@ namespace vorlan {
 
 namespace {
 
+int semilandmarkCount(const Dataset& data) {
+    return data.landmarkCount - data.curves.fixedLandmarkCount;
+}
+
+const char* slideDescription(SlideCriterion criterion) {
+    return criterion == SlideCriterion::BendingEnergy
+               ? "the bending energy from the mean shape"
+               : "the Procrustes distance to the mean shape (--slide procrustes)";
+}
+
+void noteSliding(const Dataset& data, const RunSettings& settings, const SlidingResult& sliding,
+                 std::ostream& notes) {
+    if (!data.curves.hasSemilandmarks()) {
+        return;
+    }
+    printText(notes,
+              "Note: the %i semilandmarks of %i curves slid along their tangents to lower %s, in %i rounds "
+              "with the superimposition; bending energy from the mean, summed over the specimens: %g before "
+              "sliding, %g after\n",
+              semilandmarkCount(data), static_cast<int>(data.curves.curves.size()),
+              slideDescription(settings.slide), sliding.rounds, sliding.energyBefore, sliding.energyAfter);
+    if (!sliding.settled) {
+        printText(notes, "Warning: the semilandmarks still moved after %i rounds of sliding\n",
+                  sliding.rounds);
+    }
+}
+
 void superimposeWithNote(Dataset& data, const RunSettings& settings, std::ostream& notes) {
-    const SuperimpositionResult result = superimposeSpecimens(data, settings.alignment);
+    const SlidingResult sliding =
+        superimposeAndSlide(data, settings.alignment, settings.slide, threadCountFromEnvironment());
+    const SuperimpositionResult& result = sliding.superimposition;
     printText(notes, "Note: the %i specimens were superimposed before the analysis: %s, %i iterations\n",
               data.specimensRead, alignmentDescription(settings.alignment), result.iterations);
     if (!result.converged) {
         printText(notes, "Warning: the mean shape of the superimposition still moved after %i iterations\n",
                   result.iterations);
+    }
+    noteSliding(data, settings, sliding, notes);
+}
+
+// Without --align the semilandmarks stay where resampling put them, evenly spaced along each curve.
+void noteUnslidSemilandmarks(const Dataset& data, std::ostream& notes) {
+    if (data.curves.hasSemilandmarks()) {
+        printText(notes,
+                  "Note: the %i semilandmarks of %i curves were not slid (sliding needs --align): they stand "
+                  "where resampling put them, evenly spaced along each specimen's curve\n",
+                  semilandmarkCount(data), static_cast<int>(data.curves.curves.size()));
     }
 }
 
@@ -47,6 +89,7 @@ std::string alignedDataFileName(const std::string& outputPrefix) {
 
 void alignSpecimens(Dataset& data, const RunSettings& settings, RunFiles& files, std::ostream& notes) {
     if (settings.alignment == Alignment::None) {
+        noteUnslidSemilandmarks(data, notes);
         return;
     }
     superimposeWithNote(data, settings, notes);
@@ -62,6 +105,7 @@ void checkSpecimenAlignment(Dataset& data, const RunSettings& settings, std::ost
     if (settings.alignment != Alignment::None) {
         superimposeWithNote(data, settings, notes);
     } else {
+        noteUnslidSemilandmarks(data, notes);
         warnOfSpread(data, measurePlacementSpread(data), notes);
     }
     notes.flush();
