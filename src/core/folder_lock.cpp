@@ -2,6 +2,8 @@
 
 #include "core/errors.h"
 #include "core/interruption.h"
+#include "core/path_names.h"
+#include "core/process_groups.h"
 #include "core/safe_files.h"
 #include "core/text_format.h"
 
@@ -11,6 +13,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace vorlan {
 
@@ -19,42 +22,54 @@ namespace {
 // How often a waiting run tries the lock again when no signal wakes it first.
 constexpr int kRetryMilliseconds = 100;
 
-RunError lockNotCreated() {
-    return RunError(formatText("\nError. File \"%s\" could not be created", kLockFileName));
+RunError lockNotCreated(const std::string& path) {
+    return RunError(formatText("\nError. File \"%s\" could not be created", path.c_str()));
 }
 
-int openLockFile() {
+std::string otherNameMessage(const std::string& path) {
+    return formatText("\nError. File \"%s\" has another name as well (a hard link): the journal of a run "
+                      "would be written into that other file too; move it away",
+                      path.c_str());
+}
+
+// A lock file with a second name would carry the journal into a file elsewhere.
+bool hasOneName(int descriptor) {
+    struct stat status {};
+    return ::fstat(descriptor, &status) == 0 && status.st_nlink <= 1;
+}
+
+int openLockFile(const std::string& path) {
     for (int attempt = 0; attempt < 4; ++attempt) {
-        const int descriptor = ::open(kLockFileName, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+        const int descriptor = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
         if (descriptor >= 0) {
             struct stat status {};
             if (::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode)) {
                 return descriptor;
             }
             ::close(descriptor);
-            throw lockNotCreated();
+            throw lockNotCreated(path);
         }
         // A link planted at the name is removed, never followed.
-        if ((errno != ELOOP && errno != EINTR) || !removeName(kLockFileName)) {
+        if ((errno != ELOOP && errno != EINTR) || !removeName(path)) {
             break;
         }
     }
-    throw lockNotCreated();
+    throw lockNotCreated(path);
 }
 
-bool tryLock(int descriptor) {
+bool tryLock(int descriptor, const std::string& path) {
     if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0) {
         return true;
     }
     if (errno != EWOULDBLOCK && errno != EINTR) {
-        throw lockNotCreated();
+        throw lockNotCreated(path);
     }
     return false;
 }
 
-void waitForLock(int descriptor) {
+void waitForLock(int descriptor, const std::string& path) {
     const int wake = interruptionWakeDescriptor();
-    while (!tryLock(descriptor)) {
+    while (!tryLock(descriptor, path)) {
         throwIfInterrupted();
         pollfd watched{wake, POLLIN, 0};
         ::poll(&watched, wake >= 0 ? 1 : 0, kRetryMilliseconds);
@@ -64,11 +79,10 @@ void waitForLock(int descriptor) {
 
 // The run that held the lock removes the lock file before it lets go: a lock taken on a file no
 // longer at the name guards nothing, and is taken again on the file there now.
-bool stillAtTheName(int descriptor) {
-    struct stat held {};
-    struct stat named {};
-    return ::fstat(descriptor, &held) == 0 && ::lstat(kLockFileName, &named) == 0 &&
-           held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+bool stillAtTheName(int descriptor, const std::string& path) {
+    FileIdentity held;
+    FileIdentity named;
+    return identifyDescriptor(descriptor, held) && identifyName(path, named) && held == named;
 }
 
 std::string readAll(int descriptor) {
@@ -88,66 +102,107 @@ std::string readAll(int descriptor) {
     return text;
 }
 
+// Why recovery refuses the text left in the lock file `path` of `folder`, "" when it does not: not
+// a journal, or a journal that names what no run could have made, or a file of another user.
+// `record` receives the journal, its names as seen from the working folder.
+std::string journalProblem(const std::string& folder, const std::string& path, const std::string& text,
+                           const ResultNameTest& isResultName, RunRecord& record) {
+    if (text.empty()) {
+        return "";
+    }
+    RunRecord asWritten;
+    if (!readRunJournal(text, asWritten)) {
+        return formatText("\nError. File \"%s\" holds something else than the journal of a run: move it away",
+                          path.c_str());
+    }
+    const std::string foreign = firstForeignName(asWritten, isResultName);
+    if (!foreign.empty()) {
+        return formatText("\nError. File \"%s\" holds a journal that names \"%s\", which no run in this "
+                          "folder could have made: nothing was undone; move the file away",
+                          path.c_str(), foreign.c_str());
+    }
+    record = recordSeenFrom(asWritten, folder);
+    const std::string otherUsers = firstNameOfAnotherUser(record);
+    if (!otherUsers.empty()) {
+        return formatText("\nError. File \"%s\" holds a journal that names \"%s\", a file of another "
+                          "user: nothing was undone; move the file away",
+                          path.c_str(), otherUsers.c_str());
+    }
+    return "";
+}
+
+void endKilledTnt(const RunRecord& record) {
+    for (const int group : record.processGroups) {
+        for (const std::string& folder : record.privateFolders) {
+            endProcessGroupWorkingIn(group, folder);
+        }
+    }
+}
+
 } // namespace
 
-FolderLock::FolderLock(std::ostream& notes) {
+FolderLock::FolderLock(std::ostream& notes, std::string folder)
+    : folder_(std::move(folder)), path_(pathInFolder(folder_, kLockFileName)) {
     bool noted = false;
     for (;;) {
-        const int descriptor = openLockFile();
+        const int descriptor = openLockFile(path_);
         try {
-            if (!tryLock(descriptor)) {
+            if (!tryLock(descriptor, path_)) {
                 if (!noted) {
-                    notes << "Note: waiting for another run in this folder\n";
+                    notes << (folder_ == "."
+                                  ? std::string("Note: waiting for another run in this folder\n")
+                                  : "Note: waiting for another run in the folder " + folder_ + "\n");
                     notes.flush();
                     noted = true;
                 }
-                waitForLock(descriptor);
+                waitForLock(descriptor, path_);
             }
         } catch (...) {
             ::close(descriptor);
             throw;
         }
-        if (stillAtTheName(descriptor)) {
+        if (stillAtTheName(descriptor, path_)) {
             descriptor_ = descriptor;
             break;
         }
         ::close(descriptor);
+    }
+    if (!hasOneName(descriptor_)) {
+        ::close(descriptor_);
+        throw RunError(otherNameMessage(path_));
     }
     leftText_ = readAll(descriptor_);
 }
 
 FolderLock::~FolderLock() {
     if (!keepFile_) {
-        removeName(kLockFileName);
+        removeName(path_);
     }
     ::close(descriptor_);
 }
 
 int FolderLock::startJournal() {
     if (::ftruncate(descriptor_, 0) != 0 || ::lseek(descriptor_, 0, SEEK_SET) != 0) {
-        throw RunError(formatText("\nError. File \"%s\" could not be written", kLockFileName));
+        throw RunError(formatText("\nError. File \"%s\" could not be written", path_.c_str()));
     }
-    RunJournal(descriptor_).start(kLockFileName);
+    RunJournal(descriptor_).start(path_);
     return descriptor_;
 }
 
-void FolderLock::recoverKilledRun(std::ostream& notes) {
-    if (leftText_.empty()) {
-        return;
-    }
+void FolderLock::recoverKilledRun(std::ostream& notes, const ResultNameTest& isResultName) {
     RunRecord record;
-    if (!readRunJournal(leftText_, record)) {
+    const std::string problem = journalProblem(folder_, path_, leftText_, isResultName, record);
+    if (!problem.empty()) {
         keepFile_ = true;
-        throw RunError(
-            formatText("\nError. File \"%s\" holds something else than the journal of a run: move it "
-                       "away",
-                       kLockFileName));
+        throw RunError(problem);
     }
     if (record.empty()) {
         return;
     }
+    endKilledTnt(record);
     if (record.committed) {
         finishRecord(record);
+        forgetJournal();
         notes << "Note: an earlier run in this folder was killed after its results were complete: the "
                  "files it set aside were removed\n";
         return;
@@ -157,10 +212,38 @@ void FolderLock::recoverKilledRun(std::ostream& notes) {
         throw RunError(
             formatText("\nError. An earlier run in this folder was killed and its files could not all "
                        "be put back: see \"%s\"",
-                       kLockFileName));
+                       path_.c_str()));
     }
+    forgetJournal();
     notes << "Note: an earlier run in this folder was killed: its files were removed and the earlier results "
              "put back\n";
+}
+
+// A journal undone must not be undone again by a later run, should this one be killed too.
+void FolderLock::forgetJournal() {
+    if (::ftruncate(descriptor_, 0) != 0) {
+        throw RunError(formatText("\nError. File \"%s\" could not be written", path_.c_str()));
+    }
+}
+
+} // namespace vorlan
+
+namespace vorlan {
+
+std::string lockFileProblem(const std::string& folder, const ResultNameTest& isResultName) {
+    const std::string path = pathInFolder(folder, kLockFileName);
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (descriptor < 0) {
+        return "";
+    }
+    const bool oneName = hasOneName(descriptor);
+    const std::string text = readAll(descriptor);
+    ::close(descriptor);
+    if (!oneName) {
+        return otherNameMessage(path);
+    }
+    RunRecord record;
+    return journalProblem(folder, path, text, isResultName, record);
 }
 
 } // namespace vorlan

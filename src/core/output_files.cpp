@@ -1,6 +1,8 @@
 #include "core/output_files.h"
 
 #include "core/errors.h"
+#include "core/path_names.h"
+#include "core/private_folders.h"
 #include "core/text_format.h"
 
 #include <algorithm>
@@ -59,6 +61,33 @@ RunFiles::~RunFiles() {
 void RunFiles::keepJournal(int descriptor, const std::string& fileName) {
     journal_ = RunJournal(descriptor);
     journalName_ = fileName;
+}
+
+void RunFiles::recordOutputPrefix(const std::string& prefix) {
+    journal_.recordOutputPrefix(journalName_, prefix);
+    record_.outputPrefix = prefix;
+}
+
+const std::string& RunFiles::privateFolder(const std::string& nearFolder) {
+    for (int attempt = 0; privateFolder_.empty() && attempt < kNameTries; ++attempt) {
+        const std::string path = privateFolderName(nearFolder);
+        journal_.recordPrivateFolder(journalName_, path);
+        record_.privateFolders.push_back(path);
+        if (createPrivateFolder(path)) {
+            privateFolder_ = path;
+        } else if (errno != EEXIST) {
+            break;
+        }
+    }
+    if (privateFolder_.empty()) {
+        throw notCreated(pathInFolder(nearFolder, kPrivateFolderStem));
+    }
+    return privateFolder_;
+}
+
+void RunFiles::recordProcessGroup(int group) {
+    journal_.recordProcessGroup(journalName_, group);
+    record_.processGroups.push_back(group);
 }
 
 void RunFiles::protectInputs(const std::vector<std::string>& inputPaths) {
@@ -126,6 +155,13 @@ void RunFiles::takeResultName(const std::string& path) {
 
 void RunFiles::placeResult(const std::string& temporaryPath, const std::string& path) {
     takeResultName(path);
+    auto claim = std::find_if(record_.results.begin(), record_.results.end(),
+                              [&](const ResultClaim& taken) { return taken.path == path; });
+    if (!identifyName(temporaryPath, claim->placedFile)) {
+        throw notCreated(path);
+    }
+    claim->placed = true;
+    journal_.recordPlacedFile(journalName_, *claim);
     if (std::rename(temporaryPath.c_str(), path.c_str()) != 0) {
         throw notCreated(path);
     }
@@ -136,11 +172,13 @@ void RunFiles::commit() {
     record_.committed = true;
     finishRecord(record_);
     record_ = RunRecord{};
+    privateFolder_.clear();
 }
 
 bool RunFiles::rollBack() {
     const bool whole = rollBackRecord(record_);
     record_ = RunRecord{};
+    privateFolder_.clear();
     return whole;
 }
 

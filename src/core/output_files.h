@@ -27,6 +27,19 @@ class RunFiles {
     // `descriptor` (the folder's lock file, named `fileName` in messages).
     void keepJournal(int descriptor, const std::string& fileName);
 
+    // The output prefix of the run, recorded first: recovery knows from it which names the run
+    // could have made.
+    void recordOutputPrefix(const std::string& prefix);
+
+    // The run's private folder inside `nearFolder` (made at the first call, mode 0700, and the
+    // same folder afterwards), removed with everything in it however the run ends. A RunError
+    // when it cannot be made.
+    const std::string& privateFolder(const std::string& nearFolder);
+
+    // The process group of a child at work in the private folder: a run killed meanwhile leaves
+    // it in the journal, and the next run ends the group before it undoes anything.
+    void recordProcessGroup(int group);
+
     // The run's input files: a name that reaches one of them is never taken (a RunError naming
     // both files).
     void protectInputs(const std::vector<std::string>& inputPaths);
@@ -45,7 +58,8 @@ class RunFiles {
     // folder at the name is not moved: a RunError naming the file.
     void takeResultName(const std::string& path);
 
-    // Takes the result name and renames the complete file `temporaryPath` into place.
+    // Takes the result name and renames the complete file `temporaryPath` into place; which file
+    // that is is recorded first, so that a rollback removes the name only while it holds it.
     void placeResult(const std::string& temporaryPath, const std::string& path);
 
     // The run is complete: the earlier results set aside and the work files are removed. The
@@ -66,6 +80,7 @@ class RunFiles {
     std::string journalName_;
     std::vector<FileIdentity> inputs_;
     std::vector<std::string> inputPaths_;
+    std::string privateFolder_;
 };
 
 // A file written under its final name ("chg_2tnt.tmp", "ages.tmp", ...), taken as a work name of

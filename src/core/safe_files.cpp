@@ -74,6 +74,29 @@ bool identifyFile(const std::string& path, FileIdentity& identity) {
     return true;
 }
 
+bool identifyName(const std::string& path, FileIdentity& identity) {
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0) {
+        return false;
+    }
+    identity = FileIdentity{status.st_dev, status.st_ino};
+    return true;
+}
+
+bool identifyDescriptor(int descriptor, FileIdentity& identity) {
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0) {
+        return false;
+    }
+    identity = FileIdentity{status.st_dev, status.st_ino};
+    return true;
+}
+
+bool ownedByUser(const std::string& path) {
+    struct stat status {};
+    return ::lstat(path.c_str(), &status) == 0 && status.st_uid == ::geteuid();
+}
+
 bool writeAll(int descriptor, const char* data, std::size_t size) {
     while (size > 0) {
         const ssize_t written = ::write(descriptor, data, size);

@@ -42,6 +42,15 @@ struct FileIdentity {
 // False when nothing can be reached at `path`.
 bool identifyFile(const std::string& path, FileIdentity& identity);
 
+// What stands at the name `path` itself, a link not followed; false when nothing does.
+bool identifyName(const std::string& path, FileIdentity& identity);
+
+// The file open at `descriptor`; false when it cannot be asked.
+bool identifyDescriptor(int descriptor, FileIdentity& identity);
+
+// Whether what stands at the name `path` (a link not followed) belongs to the user running us.
+bool ownedByUser(const std::string& path);
+
 // Writes the whole buffer to a descriptor, going on after a short write or a signal; false on an
 // error.
 bool writeAll(int descriptor, const char* data, std::size_t size);

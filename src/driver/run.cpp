@@ -336,17 +336,40 @@ void analyse(Run& run, std::ostream& out, std::ostream& err, std::ostream* progr
     summariseOnTerminal(run, progress);
 }
 
-// A run holds its folder's lock from before it writes its first file until its files are
-// committed or taken back; a run killed earlier in the folder is undone first. However the
-// analysis ends short of its commit, the run's files are rolled back before the lock is let go.
+// The locks of the run's folders, taken in their fixed order; the working folder's holds the
+// journal. A run killed earlier in either folder is undone once both are held.
+struct FolderLocks {
+    std::vector<std::unique_ptr<FolderLock>> held;
+
+    FolderLock& workingFolder() {
+        return **std::find_if(held.begin(), held.end(), [](const std::unique_ptr<FolderLock>& lock) {
+            return lock->path() == kLockFileName;
+        });
+    }
+};
+
+void lockRunFolders(FolderLocks& locks, const RunSettings& settings, std::ostream& err) {
+    for (const std::string& folder : runFolders(settings)) {
+        locks.held.push_back(std::make_unique<FolderLock>(err, folder));
+    }
+    for (const std::unique_ptr<FolderLock>& lock : locks.held) {
+        lock->recoverKilledRun(err, isRunResultName);
+    }
+}
+
+// A run holds its folders' locks from before it writes its first file until its files are
+// committed or taken back; a run killed earlier in the folders is undone first. However the
+// analysis ends short of its commit, the run's files are rolled back before the locks are let go.
 void runInFolder(const RunSettings& settings, std::ostream& out, std::ostream& err, std::ostream* progress) {
     refuseInputsAsOutputs(settings);
-    FolderLock lock(err);
-    lock.recoverKilledRun(err);
+    FolderLocks locks;
+    lockRunFolders(locks, settings, err);
+    FolderLock& lock = locks.workingFolder();
     Run run;
     run.settings = settings;
     run.files.protectInputs(runInputFiles(settings));
-    run.files.keepJournal(lock.startJournal(), kLockFileName);
+    run.files.keepJournal(lock.startJournal(), lock.path());
+    run.files.recordOutputPrefix(runOutputPrefix(settings));
     try {
         analyse(run, out, err, progress);
     } catch (...) {

@@ -1,6 +1,8 @@
 #include "driver/run_refusals.h"
 
 #include "core/errors.h"
+#include "core/folder_lock.h"
+#include "core/path_names.h"
 #include "core/text_format.h"
 #include "driver/run_outputs.h"
 #include "stages/gapped_data_sets.h"
@@ -92,20 +94,6 @@ void collectDisparityRefusal(const Dataset& data, DisparityMode mode, std::vecto
     }
 }
 
-// The folder part of a path, "." when it has none.
-std::string folderOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) {
-        return ".";
-    }
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string fileNameOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // Why no new file can be made in `folder`, or "" when one can.
 std::string folderProblem(const std::string& folder) {
     struct stat status {};
@@ -160,6 +148,12 @@ std::vector<std::string> analysisRefusals(const Dataset& data, StageModel& stage
 std::vector<std::string> outputRefusals(const RunSettings& settings) {
     std::vector<std::string> problems;
     collectRefusal(problems, [&] { refuseInputsAsOutputs(settings); });
+    for (const std::string& folder : runFolders(settings)) {
+        const std::string lockProblem = lockFileProblem(folder, isRunResultName);
+        if (!lockProblem.empty()) {
+            problems.push_back(lockProblem);
+        }
+    }
     std::vector<std::string> foldersSeen;
     for (const std::string& name : plannedRunFiles(settings)) {
         const std::string folder = folderOf(name);

@@ -18,9 +18,10 @@ namespace vorlan {
 std::vector<std::string> analysisRefusals(const Dataset& data, StageModel& stages,
                                           const RunSettings& settings);
 
-// Every file the run would write (plannedRunFiles): none may be the -i or -t file, their folders
+// Every file the run would write (plannedRunFiles): none may be one of its inputs, their folders
 // must exist and take new files, no folder may stand at their names, and the names must not be
-// too long for the file system.
+// too long for the file system; the lock files of the run's folders must hold no journal that the
+// run would refuse to undo.
 std::vector<std::string> outputRefusals(const RunSettings& settings);
 
 } // namespace vorlan

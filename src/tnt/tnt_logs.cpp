@@ -165,10 +165,10 @@ bool containsTotal(const std::string& line) {
 
 } // namespace
 
-std::ifstream openTntLog(const std::string& path) {
+std::ifstream openTntLog(const std::string& path, const std::string& name) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        throw RunError(formatText("\nError. TNT log \"%s\" not found", path.c_str()));
+        throw RunError(formatText("\nError. TNT log \"%s\" not found", name.c_str()));
     }
     return in;
 }

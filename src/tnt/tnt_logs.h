@@ -17,8 +17,9 @@
 
 namespace vorlan {
 
-// Opens a log that TNT was asked to write; a RunError naming it when it is not there.
-std::ifstream openTntLog(const std::string& path);
+// Opens the log at `path` that TNT was asked to write under `name`; a RunError naming it when it
+// is not there.
+std::ifstream openTntLog(const std::string& path, const std::string& name);
 
 // Fills tntToNode and nodeToTnt: the identity on the terminals, then one line per internal node,
 // the root's first ("root root"), then "tag tnt-number" where the tag starts with our number.

@@ -35,17 +35,18 @@ std::string joinPath(const std::string& folder, const std::string& name) {
     return folder + "/" + name;
 }
 
-std::optional<std::string> findInFolder(const std::string& folder) {
-    const std::string candidate = joinPath(folder, kTntName);
+std::optional<std::string> findInFolder(const std::string& folder, const std::string& name = kTntName) {
+    const std::string candidate = joinPath(folder, name);
     if (isExecutableFile(candidate)) {
         return candidate;
     }
     return std::nullopt;
 }
 
-// Empty entries of the list are skipped rather than read as the current folder: the current
-// folder is the user's data folder, not a place programs are installed.
-std::optional<std::string> findOnSearchPath(const std::string& searchPath) {
+// Empty and relative entries of the list are skipped rather than read from the current folder:
+// the current folder is the user's data folder, not a place programs are installed.
+std::optional<std::string> findOnSearchPath(const std::string& searchPath,
+                                            const std::string& name = kTntName) {
     std::size_t begin = 0;
     while (begin <= searchPath.size()) {
         std::size_t end = searchPath.find(':', begin);
@@ -53,8 +54,8 @@ std::optional<std::string> findOnSearchPath(const std::string& searchPath) {
             end = searchPath.size();
         }
         const std::string folder = searchPath.substr(begin, end - begin);
-        if (!folder.empty()) {
-            if (auto found = findInFolder(folder)) {
+        if (!folder.empty() && folder.front() == '/') {
+            if (auto found = findInFolder(folder, name)) {
                 return found;
             }
         }
@@ -67,8 +68,11 @@ std::optional<std::string> findOnSearchPath(const std::string& searchPath) {
 // beyond standard error closed, so the child inherits no open file of ours.
 class ChildFileActions {
   public:
-    ChildFileActions() {
+    explicit ChildFileActions(const std::string& folder) {
         ::posix_spawn_file_actions_init(&actions_);
+        if (folder != ".") {
+            ::posix_spawn_file_actions_addchdir_np(&actions_, folder.c_str());
+        }
         ::posix_spawn_file_actions_addopen(&actions_, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
         ::posix_spawn_file_actions_addopen(&actions_, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
         ::posix_spawn_file_actions_addclosefrom_np(&actions_, STDERR_FILENO + 1);
@@ -109,7 +113,20 @@ class ChildAttributes {
     posix_spawnattr_t attributes_{};
 };
 
-std::optional<pid_t> spawnChild(const std::string& program, const std::vector<std::string>& arguments) {
+// The child starts in its own folder: a program found by a relative path is named from ours.
+std::string absoluteProgramPath(const std::string& program) {
+    if (!program.empty() && program.front() == '/') {
+        return program;
+    }
+    std::vector<char> buffer(PATH_MAX + 1);
+    if (::getcwd(buffer.data(), buffer.size()) == nullptr) {
+        return program;
+    }
+    return std::string(buffer.data()) + "/" + program;
+}
+
+std::optional<pid_t> spawnChild(const std::string& program, const std::vector<std::string>& arguments,
+                                const std::string& folder) {
     std::vector<std::string> vector;
     vector.reserve(arguments.size() + 1);
     vector.push_back(program);
@@ -121,10 +138,11 @@ std::optional<pid_t> spawnChild(const std::string& program, const std::vector<st
     }
     argv.push_back(nullptr);
 
-    const ChildFileActions actions;
+    const ChildFileActions actions(folder);
     const ChildAttributes attributes;
     pid_t pid = 0;
-    if (::posix_spawn(&pid, program.c_str(), actions.get(), attributes.get(), argv.data(), environ) != 0) {
+    const std::string path = absoluteProgramPath(program);
+    if (::posix_spawn(&pid, path.c_str(), actions.get(), attributes.get(), argv.data(), environ) != 0) {
         return std::nullopt;
     }
     return pid;
@@ -212,9 +230,17 @@ class ChildWatch {
 
 // Waits for the child without a time limit, but not past an interruption of the run: then the
 // child is stopped and RunInterrupted thrown.
-TntOutcome waitForChild(pid_t pid) {
+TntOutcome waitForChild(pid_t pid, const TntWork& work) {
     const ChildWatch watch(pid);
     int status = 0;
+    if (work.started) {
+        try {
+            work.started(static_cast<int>(pid));
+        } catch (...) {
+            stopChild(pid, watch.get());
+            throw;
+        }
+    }
     for (;;) {
         if (interruptionSignal() != 0) {
             stopChild(pid, watch.get());
@@ -252,6 +278,9 @@ TntLocation locateTntFromEnvironment() {
 
 std::optional<std::string> findTntExecutable(const TntLocation& location) {
     if (!location.namedProgram.empty()) {
+        if (location.namedProgram.find('/') == std::string::npos) {
+            return findOnSearchPath(location.searchPath, location.namedProgram);
+        }
         if (isExecutableFile(location.namedProgram)) {
             return location.namedProgram;
         }
@@ -269,10 +298,10 @@ std::optional<std::string> findTntExecutable(const TntLocation& location) {
 }
 
 TntOutcome runTnt(const TntLocation& location, const std::vector<std::string>& arguments,
-                  std::ostream& errors) {
+                  std::ostream& errors, const TntWork& work) {
     std::optional<pid_t> child;
     if (const auto program = findTntExecutable(location)) {
-        child = spawnChild(*program, arguments);
+        child = spawnChild(*program, arguments, work.folder);
     }
     if (!child) {
         printText(errors, "\nTNT could not be started!");
@@ -284,7 +313,7 @@ TntOutcome runTnt(const TntLocation& location, const std::vector<std::string>& a
         errors.flush();
         return TntOutcome{};
     }
-    return waitForChild(*child);
+    return waitForChild(*child, work);
 }
 
 } // namespace vorlan

@@ -2,6 +2,7 @@
 // and waiting for it: where to find it, how it ended.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -9,10 +10,12 @@
 
 namespace vorlan {
 
-// Where `tnt` is looked for: the program named by VORLAN_TNT when it is set, and only there;
-// otherwise the folder of the running vorlan executable, then the folder where `make install`
-// puts it (PREFIX/libexec/vorlan, away from the PATH so that it never shadows a real TNT), then
-// the folders of a PATH-style list.
+// Where `tnt` is looked for: the program named by VORLAN_TNT when it is set, and only there (a
+// bare name is looked for on the PATH alone, never in the working folder); otherwise the folder
+// of the running vorlan executable, then the folder where `make install` puts it
+// (PREFIX/libexec/vorlan, away from the PATH so that it never shadows a real TNT), then the
+// folders of a PATH-style list. Folders of the list that are not absolute are passed over: they
+// would be read from the user's data folder.
 struct TntLocation {
     std::string programFolder;
     std::string searchPath;
@@ -33,11 +36,18 @@ struct TntOutcome {
     int signal = 0;     // the signal that ended the child, 0 when it exited
 };
 
-// Runs `tnt` with `arguments` in the current folder and waits for it to end. The child reads
+// Where TNT works, and who is told of its process group once it runs (before it can write
+// anything that matters). A failure of `started` stops the child and passes on.
+struct TntWork {
+    std::string folder = ".";
+    std::function<void(int processGroup)> started = {};
+};
+
+// Runs `tnt` with `arguments` in the folder of `work` and waits for it to end. The child reads
 // nothing from the terminal and writes its console chatter nowhere; its standard error is ours.
 // When it cannot be started the two texts of the failure are printed on `errors`, and a note when
 // VORLAN_TNT named something that is not a program.
 TntOutcome runTnt(const TntLocation& location, const std::vector<std::string>& arguments,
-                  std::ostream& errors);
+                  std::ostream& errors, const TntWork& work = {});
 
 } // namespace vorlan

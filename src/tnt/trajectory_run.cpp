@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "core/output_files.h"
+#include "core/path_names.h"
 #include "core/text_format.h"
 #include "results/change_reports.h"
 #include "results/disparity_table.h"
@@ -10,6 +11,7 @@
 #include "stages/stage_model.h"
 #include "tnt/placement.h"
 #include "tnt/tnt_checks.h"
+#include "tnt/tnt_folder.h"
 #include "tnt/tnt_logs.h"
 #include "tnt/tnt_scripts.h"
 
@@ -21,20 +23,21 @@ namespace vorlan {
 
 namespace {
 
-// Logs left by an earlier run must not pass for this run's: they are removed before TNT starts,
-// so a TNT that writes nothing is seen as such. They are this run's files from then on.
-void removeStaleLogs(RunFiles& files, const std::vector<std::string>& logs) {
+// A log of an earlier TNT run must not pass for this one's: it is removed before TNT starts, so a
+// TNT that writes nothing is seen as such. The logs are this run's files from then on.
+void removeStaleLogs(RunFiles& files, const TntFolder& folder, const std::vector<std::string>& logs) {
     for (const std::string& log : logs) {
-        files.takeWorkName(log);
+        files.takeWorkName(folder.inside(log));
     }
 }
 
 // Whether TNT could be started; a TNT that failed or was killed ends the run, naming the first log
 // it was to write. The console is flushed first so that the progress lines appear while it works.
-bool runAnalysisTnt(const TntLocation& tnt, const std::vector<std::string>& arguments,
-                    const std::string& firstLog, std::ostream& console, std::ostream& errors) {
+bool runAnalysisTnt(const TntLocation& tnt, RunFiles& files, const TntFolder& folder,
+                    const std::vector<std::string>& arguments, const std::string& firstLog,
+                    std::ostream& console, std::ostream& errors) {
     console.flush();
-    const TntOutcome outcome = runTnt(tnt, arguments, errors);
+    const TntOutcome outcome = runTnt(tnt, arguments, errors, tntWorkIn(files, folder));
     if (outcome.started) {
         requireTntSucceeded(outcome, firstLog);
     }
@@ -56,47 +59,53 @@ ConfigurationTable speciesStageMeans(const Dataset& data, int alignedStageCount)
     return speciesStages;
 }
 
-void writeLandmarkFiles(RunFiles& files, const std::string& dataFile, const Dataset& data, const Tree& tree,
-                        const ConfigurationTable& speciesStages, int alignedStageCount) {
+// The data file is a result of the run; TNT reads its copy in its folder, under the file's name.
+void writeLandmarkFiles(RunFiles& files, const TntFolder& folder, const std::string& dataFile,
+                        const Dataset& data, const Tree& tree, const ConfigurationTable& speciesStages,
+                        int alignedStageCount) {
     ResultFile matrix(files, dataFile);
     writeTntLandmarkData(matrix.stream(), data, speciesStages, alignedStageCount);
     matrix.commit();
-    WorkFile script(files, kLandmarkScriptFile);
+    WorkFile copy(files, folder.inside(fileNameOf(dataFile)));
+    writeTntLandmarkData(copy.stream(), data, speciesStages, alignedStageCount);
+    copy.close();
+    WorkFile script(files, folder.inside(kLandmarkScriptFile));
     writeTntLandmarkScript(script.stream(), tree);
     script.close();
 }
 
 // False when the landmark log holds a truncated block (already reported on the console).
-bool readLandmarkRun(const Dataset& data, const Tree& tree, const ConfigurationTable& speciesStages,
-                     AncestralReconstruction& reconstruction, std::ostream& console) {
+bool readLandmarkRun(const TntFolder& folder, const Dataset& data, const Tree& tree,
+                     const ConfigurationTable& speciesStages, AncestralReconstruction& reconstruction,
+                     std::ostream& console) {
     {
-        std::ifstream log = openTntLog(kNodeNumberLogFile);
+        std::ifstream log = openTntLog(folder.inside(kNodeNumberLogFile), kNodeNumberLogFile);
         readTntNodeNumbers(log, kNodeNumberLogFile, tree, reconstruction);
     }
-    std::ifstream log = openTntLog(kLandmarkLogFile);
+    std::ifstream log = openTntLog(folder.inside(kLandmarkLogFile), kLandmarkLogFile);
     return readTntLandmarkLog(log, kLandmarkLogFile, data, tree, speciesStages,
                               reconstruction.alignedStageCount, reconstruction, console);
 }
 
-void reconstructAges(RunFiles& files, Dataset& data, const Tree& tree,
+void reconstructAges(RunFiles& files, const TntFolder& folder, Dataset& data, const Tree& tree,
                      AncestralReconstruction& reconstruction, const TntLocation& tnt, std::ostream& console,
                      std::ostream& errors) {
     computeEndAges(data, reconstruction);
-    WorkFile script(files, kAgesScriptFile);
+    WorkFile script(files, folder.inside(kAgesScriptFile));
     writeTntAgesScript(script.stream(), data, tree);
     script.close();
-    removeStaleLogs(files, {kAgesLogFile});
+    removeStaleLogs(files, folder, {kAgesLogFile});
     const bool started =
-        runAnalysisTnt(tnt, {kAgesScriptFile, kAgesScriptFile}, kAgesLogFile, console, errors);
-    removeWorkFile(kAgesScriptFile);
+        runAnalysisTnt(tnt, files, folder, {kAgesScriptFile, kAgesScriptFile}, kAgesLogFile, console, errors);
+    removeWorkFile(folder.inside(kAgesScriptFile));
     if (!started) {
         stopWithoutTnt();
     }
     {
-        std::ifstream log = openTntLog(kAgesLogFile);
+        std::ifstream log = openTntLog(folder.inside(kAgesLogFile), kAgesLogFile);
         readTntAges(log, kAgesLogFile, tree, reconstruction);
     }
-    removeWorkFile(kAgesLogFile);
+    removeWorkFile(folder.inside(kAgesLogFile));
 }
 
 void writeTrajectoryDrawingFile(RunFiles& files, const std::string& outputPrefix,
@@ -170,23 +179,25 @@ AncestralReconstruction reconstructTrajectories(Dataset& data, const Tree& tree,
     const ConfigurationTable speciesStages = speciesStageMeans(data, alignedStageCount);
 
     const std::string dataFile = landmarkDataFileName(settings.outputPrefix);
-    writeLandmarkFiles(files, dataFile, data, tree, speciesStages, alignedStageCount);
-    removeStaleLogs(files, {kNodeNumberLogFile, kLandmarkLogFile});
-    if (!runAnalysisTnt(tnt, {dataFile, kLandmarkScriptFile}, kNodeNumberLogFile, console, errors)) {
-        removeWorkFile(kLandmarkScriptFile);
+    const TntFolder folder = tntFolderOf(files, settings.outputPrefix);
+    writeLandmarkFiles(files, folder, dataFile, data, tree, speciesStages, alignedStageCount);
+    removeStaleLogs(files, folder, {kNodeNumberLogFile, kLandmarkLogFile});
+    if (!runAnalysisTnt(tnt, files, folder, {fileNameOf(dataFile), kLandmarkScriptFile}, kNodeNumberLogFile,
+                        console, errors)) {
+        removeWorkFile(folder.inside(kLandmarkScriptFile));
         stopWithoutTnt();
     }
 
-    if (!readLandmarkRun(data, tree, speciesStages, reconstruction, console)) {
+    if (!readLandmarkRun(folder, data, tree, speciesStages, reconstruction, console)) {
         printText(console, "\nLa cagamos Tordix");
         return reconstruction;
     }
-    removeWorkFile(kNodeNumberLogFile);
-    removeWorkFile(kLandmarkScriptFile);
-    removeWorkFile(kLandmarkLogFile);
+    removeWorkFile(folder.inside(kNodeNumberLogFile));
+    removeWorkFile(folder.inside(kLandmarkScriptFile));
+    removeWorkFile(folder.inside(kLandmarkLogFile));
 
     writeTrajectoryDrawingFile(files, settings.outputPrefix, reconstruction, data, tree);
-    reconstructAges(files, data, tree, reconstruction, tnt, console, errors);
+    reconstructAges(files, folder, data, tree, reconstruction, tnt, console, errors);
     writeTrajectoryResultFiles(files, settings.outputPrefix, reconstruction, data, tree);
 
     if (settings.disparityOutput) {

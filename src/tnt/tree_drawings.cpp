@@ -2,8 +2,10 @@
 
 #include "core/errors.h"
 #include "core/output_files.h"
+#include "core/path_names.h"
 #include "core/text_format.h"
 #include "tnt/tnt_checks.h"
+#include "tnt/tnt_folder.h"
 #include "tnt/tnt_scripts.h"
 
 #include <string>
@@ -13,20 +15,25 @@ namespace vorlan {
 
 namespace {
 
-// The tagged tree file and the drawing script are deleted however the drawing ends.
+// The tagged tree file and the drawing script, in TNT's folder, are deleted however the drawing
+// ends.
 class DrawingFiles {
   public:
-    explicit DrawingFiles(std::string tagsFile) : tagsFile_(std::move(tagsFile)) {}
+    DrawingFiles(TntFolder folder, std::string tagsFile)
+        : folder_(std::move(folder)), tagsFile_(std::move(tagsFile)) {}
     ~DrawingFiles() {
-        removeWorkFile(kDrawingScriptFile);
-        removeWorkFile(tagsFile_);
+        removeWorkFile(folder_.inside(kDrawingScriptFile));
+        removeWorkFile(folder_.inside(tagsFile_));
     }
     DrawingFiles(const DrawingFiles&) = delete;
     DrawingFiles& operator=(const DrawingFiles&) = delete;
 
+    const TntFolder& folder() const { return folder_; }
+    // The tree file's name in TNT's folder.
     const std::string& tagsFile() const { return tagsFile_; }
 
   private:
+    TntFolder folder_;
     std::string tagsFile_;
 };
 
@@ -54,43 +61,45 @@ void writeTagsFile(const DrawingRun& run, const std::string& path, const std::ve
 }
 
 // False when TNT cannot be started: the run goes on without this drawing. A drawing that TNT
-// fails to write whole ends the run. TNT draws straight under the drawing's own name, once what
-// stood there is set aside; a name the script cannot carry is drawn under a fresh temporary name
-// first and renamed once it is checked.
-bool drawTreeWithTnt(const DrawingRun& run, const std::string& tagsFile, int side) {
+// fails to write whole ends the run. TNT draws in its folder under the drawing's own file name,
+// or, when the script cannot carry that name, under a fresh work name; the drawing is checked and
+// then moved into place.
+bool drawTreeWithTnt(const DrawingRun& run, const DrawingFiles& files, int side) {
+    const TntFolder& folder = files.folder();
     const std::string svgName =
         run.settings.outputPrefix + (side == kOnsetSide ? "_onset_tree.svg" : "_offset_tree.svg");
-    const bool drawnInPlace = tntCanCarryName(svgName);
-    const std::string drawnFile =
-        drawnInPlace ? svgName : run.files.takeTemporaryName(kDrawingWorkFile, ".svg");
-    WorkFile script(run.files, kDrawingScriptFile);
-    script.stream() << treeDrawingScript(drawnFile, side);
+    const std::string drawnName =
+        tntCanCarryName(fileNameOf(svgName))
+            ? fileNameOf(svgName)
+            : fileNameOf(run.files.takeTemporaryName(folder.inside(kDrawingWorkFile), ".svg"));
+    const std::string drawnFile = folder.inside(drawnName);
+    run.files.takeWorkName(drawnFile);
+    WorkFile script(run.files, folder.inside(kDrawingScriptFile));
+    script.stream() << treeDrawingScript(drawnName, side);
     script.close();
-    if (drawnInPlace) {
-        run.files.takeResultName(svgName);
-    }
     run.console.flush();
     const TntOutcome outcome = runTnt(
-        run.tnt, {landmarkDataFileName(run.settings.outputPrefix), tagsFile, kDrawingScriptFile}, run.errors);
+        run.tnt,
+        {fileNameOf(landmarkDataFileName(run.settings.outputPrefix)), files.tagsFile(), kDrawingScriptFile},
+        run.errors, tntWorkIn(run.files, folder));
     if (!outcome.started) {
         return false;
     }
     requireTntSucceeded(outcome, svgName);
     requireCompleteDrawing(drawnFile, svgName);
-    if (!drawnInPlace) {
-        run.files.placeResult(drawnFile, svgName);
-    }
+    run.files.placeResult(drawnFile, svgName);
     return true;
 }
 
 bool drawSide(const DrawingRun& run, const std::vector<std::string>& labels, int side) {
-    const DrawingFiles files(run.settings.outputPrefix +
-                             (side == kOnsetSide ? "_tags_onset.tre" : "_tags_offset.tre"));
-    writeTagsFile(run, files.tagsFile(), labels, side);
+    const DrawingFiles files(tntFolderOf(run.files, run.settings.outputPrefix),
+                             fileNameOf(run.settings.outputPrefix) +
+                                 (side == kOnsetSide ? "_tags_onset.tre" : "_tags_offset.tre"));
+    writeTagsFile(run, files.folder().inside(files.tagsFile()), labels, side);
     if (side == kOffsetSide) {
         run.console << '\r' << std::string(34, ' ');
     }
-    return drawTreeWithTnt(run, files.tagsFile(), side);
+    return drawTreeWithTnt(run, files, side);
 }
 
 } // namespace

@@ -315,6 +315,7 @@ TEST_F(FolderSafety, ARunNeverWritesItsInputs) {
         std::string treeName;
         std::vector<std::string> arguments;
         std::string clash;
+        std::string linksName = "";
     } cases[] = {
         {"run_trajectories.tps",
          "tree.tre",
@@ -325,9 +326,14 @@ TEST_F(FolderSafety, ARunNeverWritesItsInputs) {
          {"-i", "./run_trajectories.tps", "-t", "tree.tre", "-u", "./run"},
          "./run_trajectories.tps"},
         {"data.tps",
-         "run_tags_offset.tre",
-         {"-i", "data.tps", "-t", "run_tags_offset.tre", "-u", "run"},
-         "run_tags_offset.tre"},
+         "run_offset_tree.svg",
+         {"-i", "data.tps", "-t", "run_offset_tree.svg", "-u", "run"},
+         "run_offset_tree.svg"},
+        {"data.tps",
+         "tree.tre",
+         {"-i", "data.tps", "-t", "tree.tre", "-u", "run", "--links", "./run_info.txt"},
+         "run_info.txt",
+         "run_info.txt"},
         {"5_0_ONEsps_gapped_frag.tps",
          "tree.tre",
          {"-i", "5_0_ONEsps_gapped_frag.tps", "-t", "tree.tre", "-g", "5"},
@@ -339,10 +345,15 @@ TEST_F(FolderSafety, ARunNeverWritesItsInputs) {
         const TemporaryDirectory work;
         work.write(c.dataName, readFile(kSmallData));
         work.write(c.treeName, readFile(kSmallTree));
+        if (!c.linksName.empty()) {
+            work.write(c.linksName, "1 2\n2 3\n");
+        }
         const Snapshot before = snapshot(work.path());
         const ProgramResult result = run(work.path(), "", "", c.arguments);
         EXPECT_EQ(result.exitStatus, 1);
-        const std::string input = c.clash == c.treeName ? c.treeName : c.arguments[1];
+        const std::string input = c.clash == c.linksName  ? "./" + c.linksName
+                                  : c.clash == c.treeName ? c.treeName
+                                                          : c.arguments[1];
         EXPECT_EQ(result.output, "\nError. File \"" + c.clash +
                                      "\" that the run would write is its input file \"" + input + "\"");
         EXPECT_EQ(snapshot(work.path()), before);
@@ -351,7 +362,8 @@ TEST_F(FolderSafety, ARunNeverWritesItsInputs) {
 
 // Links planted at every work and temporary name, and at the result names, point at a file of the
 // user's: a run that completes and a run that fails both leave it untouched, never write through
-// a link, and never delete a user's file that only looks like a temporary one.
+// a link, and never delete a user's file that only looks like a temporary or work file (TNT's
+// work names are those of its private folder, not of the working folder).
 TEST_F(FolderSafety, PlantedLinksNeverLeadTheRunToAnotherFile) {
     const std::vector<std::string> workNames = {"chg_2tnt.tmp",       "trans.tmp",          "chg_2melko.tmp",
                                                 "ages.tmp",           "cont.tmp",           "svg.tmp",
@@ -380,12 +392,9 @@ TEST_F(FolderSafety, PlantedLinksNeverLeadTheRunToAnotherFile) {
         EXPECT_EQ(result.exitStatus, complete ? 0 : 1) << result.output << result.errorText;
         EXPECT_EQ(readFile(victim), "my thesis");
 
-        // Stale work names and the lock are gone either way; the rest is as before, or holds
-        // the results in place of the links.
+        // The lock is gone either way; the rest is as before, or holds the results in place of
+        // the links.
         Snapshot expected = before;
-        for (const std::string& name : workNames) {
-            expected.erase(name);
-        }
         expected.erase(".vorlan.lock");
         EXPECT_EQ(snapshot(work.path()), complete ? completed(expected) : expected);
     }

@@ -85,6 +85,21 @@ TEST(FindTnt, TriesTheNamedProgramThenTheOwnFolderThenTheInstalledFolderThenTheP
                                 "\", which is not a program that can be run");
 }
 
+// A bare VORLAN_TNT name is looked for on the search path only, never in the working folder, and
+// folders of the search path that are not absolute are passed over: they would be read from the
+// user's data folder.
+TEST(FindTnt, NeverTakesAProgramFromTheWorkingFolder) {
+    TemporaryWorkingFolder folder;
+    writeFakeTnt(folder.path(), "exit 0\n"); // ./tnt, planted with the data
+    writeFakeTnt(folder.path() / "bin", "exit 0\n");
+    const std::string installed = (folder.path() / "bin").string() + "/tnt";
+    EXPECT_EQ(findTntExecutable({"", "/nonexistent", "tnt", ""}), std::nullopt);
+    EXPECT_EQ(findTntExecutable({"", ".:bin:/nonexistent", "tnt", ""}), std::nullopt);
+    EXPECT_EQ(findTntExecutable({"", ".:bin:/nonexistent", "", ""}), std::nullopt);
+    EXPECT_EQ(findTntExecutable({"", "bin:" + (folder.path() / "bin").string(), "tnt", ""}), installed);
+    EXPECT_EQ(findTntExecutable({"", "", "./tnt", ""}), "./tnt"); // a path names the program itself
+}
+
 TEST(RunTnt, ReportsATntThatCannotBeStarted) {
     TemporaryWorkingFolder folder;
     std::ostringstream errors;

@@ -70,4 +70,13 @@ void writeFakeTnt(const std::filesystem::path& folder, const std::string& body) 
     std::filesystem::permissions(program, std::filesystem::perms::owner_all);
 }
 
+std::filesystem::path tntFolderIn(const std::filesystem::path& folder) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.is_directory() && entry.path().filename().string().rfind(".vorlan-tnt.", 0) == 0) {
+            return entry.path();
+        }
+    }
+    return {};
+}
+
 } // namespace vorlan::testing

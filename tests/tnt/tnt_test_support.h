@@ -38,6 +38,9 @@ class TemporaryWorkingFolder {
     std::filesystem::path path_;
 };
 
+// The private folder where a run's TNT works, inside `folder`; empty when there is none.
+std::filesystem::path tntFolderIn(const std::filesystem::path& folder = std::filesystem::current_path());
+
 // Writes an executable shell script named `tnt` into `folder`.
 void writeFakeTnt(const std::filesystem::path& folder, const std::string& body);
 

@@ -66,9 +66,9 @@ class TrajectoryRun : public ::testing::Test {
         }
         return "no error";
     }
-    static std::vector<std::string> filesInFolder() {
+    static std::vector<std::string> filesInFolder(const fs::path& where = fs::current_path()) {
         std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(fs::current_path())) {
+        for (const auto& entry : fs::directory_iterator(where)) {
             if (entry.is_regular_file()) {
                 names.push_back(entry.path().filename().string());
             }
@@ -76,6 +76,7 @@ class TrajectoryRun : public ::testing::Test {
         std::sort(names.begin(), names.end());
         return names;
     }
+    static fs::path tntFolder() { return testing::tntFolderIn(); }
 
     TemporaryWorkingFolder folder;
     Dataset data;
@@ -92,10 +93,14 @@ TEST_F(TrajectoryRun, ReadsShapesAndAgesBackAndWritesTheResultFiles) {
     const AncestralReconstruction r = run();
 
     EXPECT_EQ(console.str(), "\n--------------------------------");
-    EXPECT_EQ(readFile("calls.txt"), "run_aln.tnt chg_2tnt.tmp \nages.tmp ages.tmp \n");
-    EXPECT_EQ(filesInFolder(),
-              (std::vector<std::string>{"ages_seen.txt", "calls.txt", "run_aln.tnt", "run_info.txt",
-                                        "run_traj.svg", "run_trajectories.tps"}));
+    // TNT worked in the run's private folder (mode 0700), on a copy of the data file there.
+    const fs::path tnt = tntFolder();
+    ASSERT_FALSE(tnt.empty());
+    EXPECT_EQ(fs::status(tnt).permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_EQ(readFile(tnt / "calls.txt"), "run_aln.tnt chg_2tnt.tmp \nages.tmp ages.tmp \n");
+    EXPECT_EQ(readFile(tnt / "run_aln.tnt"), readFile("run_aln.tnt"));
+    EXPECT_EQ(filesInFolder(), (std::vector<std::string>{"run_aln.tnt", "run_info.txt", "run_traj.svg",
+                                                         "run_trajectories.tps"}));
     EXPECT_EQ(r.alignedStageCount, 8);
     EXPECT_EQ(r.nodeStage(2, 5)[1].y, 4.0);
     EXPECT_EQ(r.nodeStage(0, 3)[0].x, 2.0);
@@ -103,7 +108,8 @@ TEST_F(TrajectoryRun, ReadsShapesAndAgesBackAndWritesTheResultFiles) {
     EXPECT_EQ(r.nodeOnsetAge, (std::vector<double>{1.0, 3.0, 5.5}));
     EXPECT_EQ(r.nodeOffsetAge, (std::vector<double>{2.0, 4.0, 6.5}));
     // The ages handed to TNT are the mean ages of the specimens at each end.
-    EXPECT_NE(readFile("ages_seen.txt").find("\nA_0 1.000 3.000\nB_1 1.500 2.500\n"), std::string::npos);
+    EXPECT_NE(readFile(tnt / "ages_seen.txt").find("\nA_0 1.000 3.000\nB_1 1.500 2.500\n"),
+              std::string::npos);
     EXPECT_NE(readFile("run_aln.tnt").find("\nB 4.000000,5.000000 4.000000,5.000000 |? ? |"),
               std::string::npos);
     EXPECT_NE(readFile("run_info.txt").find("IntNod2/Stg_7_Offset,2,7,1.000,6.500\n"), std::string::npos);
@@ -115,23 +121,34 @@ TEST_F(TrajectoryRun, GoesOnWithThePlacementWhenABlockIsTruncated) {
 
     EXPECT_EQ(console.str(), "Error! Configuration 0 has less than 2 lands (line 3)"
                              "\n Error reading tmp data at line 3 \nLa cagamos Tordix");
-    EXPECT_EQ(readFile("calls.txt"), "run_aln.tnt chg_2tnt.tmp \n");
-    // The logs and the script stay for inspection; no result of the later steps is written.
-    EXPECT_EQ(filesInFolder(), (std::vector<std::string>{"calls.txt", "chg_2melko.tmp", "chg_2tnt.tmp",
-                                                         "run_aln.tnt", "trans.tmp"}));
+    EXPECT_EQ(readFile(tntFolder() / "calls.txt"), "run_aln.tnt chg_2tnt.tmp \n");
+    // The logs and the script stay until the run ends; no result of the later steps is written.
+    EXPECT_EQ(filesInFolder(tntFolder()),
+              (std::vector<std::string>{"calls.txt", "chg_2melko.tmp", "chg_2tnt.tmp", "run_aln.tnt",
+                                        "trans.tmp"}));
+    EXPECT_EQ(filesInFolder(), (std::vector<std::string>{"run_aln.tnt"}));
     EXPECT_EQ(r.offsetPosition, (std::vector<double>{8.0, 8.0, 8.0}));
     EXPECT_EQ(r.nodeToTnt, (std::vector<int>{0, 1, 2}));
     EXPECT_FALSE(r.trajectoriesWritten);
 }
 
+// Files of the user's named like TNT's logs and scripts neither pass for TNT's logs nor are
+// removed: TNT works in a folder of its own.
 TEST_F(TrajectoryRun, StopsNamingTheLogWhenTntWritesNothing) {
     writeFakeTnt(folder.path() / "bin", "exit 0\n");
-    // Logs of an earlier run must not pass for this run's.
-    testing::writeFile("trans.tmp", "2 2\n");
-    testing::writeFile("chg_2melko.tmp", landmarkReport("2 1,2 3,4"));
+    const std::string log = landmarkReport("2 1,2 3,4");
+    for (const char* name :
+         {"trans.tmp", "chg_2melko.tmp", "chg_2tnt.tmp", "ages.tmp", "cont.tmp", "svg.tmp"}) {
+        testing::writeFile(name, name == std::string("trans.tmp") ? "2 2\n" : log);
+    }
     EXPECT_EQ(runError(), "\nError. TNT log \"trans.tmp\" not found");
     EXPECT_EQ(console.str(), "");
     EXPECT_FALSE(fs::exists("run_traj.svg"));
+    files.rollBack();
+    EXPECT_EQ(filesInFolder(), (std::vector<std::string>{"ages.tmp", "chg_2melko.tmp", "chg_2tnt.tmp",
+                                                         "cont.tmp", "svg.tmp", "trans.tmp"}));
+    EXPECT_EQ(readFile("trans.tmp"), "2 2\n");
+    EXPECT_EQ(readFile("ages.tmp"), log);
 }
 
 TEST_F(TrajectoryRun, StopsNamingTheLogWhenTntWritesOnlyPartOfIt) {
@@ -154,10 +171,10 @@ TEST_F(TrajectoryRun, StopsNamingTheLogWhenTntFailsOrIsKilled) {
         EXPECT_EQ(runError(), message);
         EXPECT_FALSE(fs::exists("run_trajectories.tps"));
     }
-    // The log of the failed run is the run's own: taken back with its files.
-    EXPECT_TRUE(fs::exists("cont.tmp"));
+    // The log of the failed run is the run's own: taken back with its files and TNT's folder.
+    EXPECT_TRUE(fs::exists(tntFolder() / "cont.tmp"));
     files.rollBack();
-    EXPECT_FALSE(fs::exists("cont.tmp"));
+    EXPECT_TRUE(tntFolder().empty());
 }
 
 TEST_F(TrajectoryRun, StopsWhenTntCannotBeStarted) {

@@ -14,6 +14,7 @@ namespace {
 
 using testing::readFile;
 using testing::TemporaryWorkingFolder;
+using testing::tntFolderIn;
 using testing::treeFromParents;
 using testing::writeFakeTnt;
 namespace fs = std::filesystem;
@@ -75,10 +76,15 @@ class TreeDrawings : public ::testing::Test {
 TEST_F(TreeDrawings, DrawsTheOffsetTreeOnlyByDefault) {
     writeFakeTnt(folder.path(), kRecordingTnt);
     EXPECT_TRUE(draw());
-    EXPECT_EQ(readFile("calls.txt"), expectedCall(1, "run_tags_offset.tre", "run_offset_tree.svg"));
+    // TNT works in the run's private folder; the drawing is moved out into place.
+    const fs::path tnt = tntFolderIn();
+    EXPECT_EQ(readFile(tnt / "calls.txt"), expectedCall(1, "run_tags_offset.tre", "run_offset_tree.svg"));
     EXPECT_EQ(console.str(), "\r" + std::string(34, ' '));
-    EXPECT_FALSE(fs::exists("svg.tmp"));
-    EXPECT_FALSE(fs::exists("run_tags_offset.tre"));
+    EXPECT_EQ(readFile("run_offset_tree.svg"), "<svg><g/></svg>\n");
+    EXPECT_FALSE(fs::exists(tnt / "svg.tmp"));
+    EXPECT_FALSE(fs::exists(tnt / "run_tags_offset.tre"));
+    files.commit();
+    EXPECT_TRUE(tntFolderIn().empty());
 }
 
 TEST_F(TreeDrawings, DrawsOnsetsFirstWithEachSideCutFromTheSameLabels) {
@@ -86,10 +92,11 @@ TEST_F(TreeDrawings, DrawsOnsetsFirstWithEachSideCutFromTheSameLabels) {
     settings.offsetTreeOnly = false;
     settings.blackIntermediate = false;
     EXPECT_TRUE(draw());
-    EXPECT_EQ(readFile("calls.txt"), expectedCall(0, "run_tags_onset.tre", "run_onset_tree.svg") +
-                                         expectedCall(1, "run_tags_offset.tre", "run_offset_tree.svg"));
-    EXPECT_NE(readFile("calls.txt").find("Nd2|25%"), std::string::npos);
-    EXPECT_FALSE(fs::exists("run_tags_onset.tre"));
+    const std::string calls = readFile(tntFolderIn() / "calls.txt");
+    EXPECT_EQ(calls, expectedCall(0, "run_tags_onset.tre", "run_onset_tree.svg") +
+                         expectedCall(1, "run_tags_offset.tre", "run_offset_tree.svg"));
+    EXPECT_NE(calls.find("Nd2|25%"), std::string::npos);
+    EXPECT_FALSE(fs::exists(tntFolderIn() / "run_tags_onset.tre"));
 }
 
 TEST_F(TreeDrawings, GoesOnWithoutTheDrawingsWhenTntCannotBeStarted) {
@@ -98,8 +105,9 @@ TEST_F(TreeDrawings, GoesOnWithoutTheDrawingsWhenTntCannotBeStarted) {
     const std::string couldNotStart =
         "\nTNT could not be started!\nTNT executable should be is in the same folder than VORLAN";
     EXPECT_EQ(errors.str(), couldNotStart + couldNotStart);
+    EXPECT_TRUE(files.resultNames().empty());
+    files.rollBack();
     EXPECT_EQ(fs::directory_iterator(folder.path()), fs::directory_iterator());
-    EXPECT_EQ(files.resultNames(), (std::vector<std::string>{"run_onset_tree.svg", "run_offset_tree.svg"}));
 }
 
 // A TNT that fails, is killed, or leaves a drawing missing, empty or cut ends the run naming the
@@ -123,8 +131,8 @@ TEST_F(TreeDrawings, StopsNamingTheDrawingWhenTntDoesNotDrawItWhole) {
         testing::writeFile("run_offset_tree.svg", "<svg>an earlier run's drawing</svg>");
         writeFakeTnt(folder.path(), body);
         EXPECT_EQ(drawError(), message);
-        EXPECT_FALSE(fs::exists("svg.tmp"));
-        EXPECT_FALSE(fs::exists("run_tags_offset.tre"));
+        EXPECT_FALSE(fs::exists(tntFolderIn() / "svg.tmp"));
+        EXPECT_FALSE(fs::exists(tntFolderIn() / "run_tags_offset.tre"));
         files.rollBack();
         EXPECT_EQ(readFile("run_offset_tree.svg"), "<svg>an earlier run's drawing</svg>");
     }
@@ -161,7 +169,8 @@ TEST_F(TreeDrawings, RefusesADrawingWhoseNumbersAreNotFinite) {
 }
 
 // A prefix that TNT's command language cannot carry: TNT draws into a work file named in the
-// script, which becomes the drawing once it is checked; nothing else is written.
+// script, which becomes the drawing once it is checked; nothing else is written. A prefix with a
+// folder: TNT works in a private folder there, and its script names the drawing as seen from it.
 TEST_F(TreeDrawings, DrawsUnderAPrefixTheScriptCannotCarry) {
     for (const std::string prefix : {"my run", "results;v2", "a&b"}) {
         SCOPED_TRACE(prefix);
@@ -171,23 +180,34 @@ TEST_F(TreeDrawings, DrawsUnderAPrefixTheScriptCannotCarry) {
         settings.outputPrefix = prefix;
         EXPECT_TRUE(writeTreeDrawings(tree, r, changes, labels, support, settings,
                                       {inner.path().string(), ""}, files, console, errors));
-        const std::string calls = readFile("calls.txt");
+        const std::string calls = readFile(tntFolderIn() / "calls.txt");
         const std::size_t named = calls.find("ttag &tree_drawing.");
         ASSERT_NE(named, std::string::npos);
         EXPECT_EQ(calls.substr(named + 25, 5), ".svg ");
         EXPECT_EQ(readFile(prefix + "_offset_tree.svg"), "<svg><g/></svg>\n");
         EXPECT_EQ(readFile(prefix), "a file of the user's");
         EXPECT_EQ(files.resultNames(), std::vector<std::string>{prefix + "_offset_tree.svg"});
+        files.commit();
         std::vector<std::string> names;
         for (const auto& entry : fs::directory_iterator(inner.path())) {
             names.push_back(entry.path().filename().string());
         }
-        std::vector<std::string> expected = {prefix, prefix + "_offset_tree.svg", "calls.txt", "tnt"};
+        std::vector<std::string> expected = {prefix, prefix + "_offset_tree.svg", "tnt"};
         std::sort(names.begin(), names.end());
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(names, expected);
-        files.commit();
     }
+    const TemporaryWorkingFolder outer;
+    writeFakeTnt(outer.path(), kRecordingTnt);
+    fs::create_directory("out");
+    settings.outputPrefix = "out/run";
+    EXPECT_TRUE(writeTreeDrawings(tree, r, changes, labels, support, settings, {outer.path().string(), ""},
+                                  files, console, errors));
+    EXPECT_NE(readFile(tntFolderIn("out") / "calls.txt").find("ttag &run_offset_tree.svg "),
+              std::string::npos);
+    files.commit();
+    EXPECT_EQ(readFile("out/run_offset_tree.svg"), "<svg><g/></svg>\n");
+    EXPECT_TRUE(tntFolderIn("out").empty());
 }
 
 } // namespace
