@@ -38,6 +38,14 @@ RunError notFinite(const std::string& source, int lineNumber) {
                                source.c_str(), lineNumber));
 }
 
+// A line that carries another node's number than the one due at its place: a line duplicated,
+// missing or swapped, which read by its place would give its numbers to the wrong node.
+RunError wrongNode(const std::string& source, int lineNumber, int found, int expected) {
+    return RunError(formatText("\nError. TNT log \"%s\" gives node %i at line %i, where node %i was due: "
+                               "a line is missing, repeated or out of order",
+                               source.c_str(), found, lineNumber, expected));
+}
+
 // Reads the next line or fails the log as too short.
 void nextLine(LineReader& lines, std::string& line, const std::string& source) {
     if (!lines.readDataLine(line)) {
@@ -163,6 +171,18 @@ bool containsTotal(const std::string& line) {
     return line.find("TOTAL") != std::string::npos;
 }
 
+// A node line of the landmark report begins with the node's number.
+void requireNodeLine(const std::string& line, const std::string& source, int lineNumber, int expected) {
+    const char* p = line.c_str();
+    int found = -1;
+    if (!scanInt(p, found) || !endsField(p)) {
+        throw unreadable(source, lineNumber);
+    }
+    if (found != expected) {
+        throw wrongNode(source, lineNumber, found, expected);
+    }
+}
+
 } // namespace
 
 std::ifstream openTntLog(const std::string& path, const std::string& name) {
@@ -247,6 +267,7 @@ bool readTntLandmarkLog(std::istream& in, const std::string& source, const Datas
         }
         for (int j = 0; j < tree.internalCount; ++j) {
             nextLine(lines, line, source);
+            requireNodeLine(line, source, lines.lineNumber(), tree.terminalCount + j);
             const int node = r.tntToNode[at(tree.terminalCount + j)];
             if (!r.hasStage(node, k)) {
                 continue;
@@ -297,6 +318,9 @@ void readTntAges(std::istream& in, const std::string& source, const Tree& tree, 
         }
         if (!std::isfinite(onsetAge) || !std::isfinite(offsetAge)) {
             throw notFinite(source, lines.lineNumber());
+        }
+        if (number != i) {
+            throw wrongNode(source, lines.lineNumber(), number, i);
         }
         const int node = r.tntToNode[at(i)];
         r.nodeOnsetAge[at(node)] = onsetAge;

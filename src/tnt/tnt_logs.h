@@ -2,7 +2,7 @@
 // configurations it reconstructed for them at every aligned stage ("chg_2melko.tmp") and the
 // ages it reconstructed for every node ("cont.tmp"). A log that ends early, holds a line that
 // does not scan or a number that is not finite (nan, inf, 1e999) is a RunError naming `source`
-// and the line.
+// and the line; so is a line that carries another node's number than the one due at its place.
 #pragma once
 
 #include "data/configuration.h"

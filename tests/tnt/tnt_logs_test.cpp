@@ -198,6 +198,48 @@ TEST(TntLandmarkLog, ReadsNodeLinesInTntOrderAndThreeDimensions) {
     EXPECT_EQ(r.nodeStage(5, 0)[0].z, 9.0); // TNT's node 6
 }
 
+// Each line of the landmark report and of the ages log carries its node's number: a duplicated or
+// swapped line is refused naming the file, where read by its place it would give one node's
+// shape or ages to another.
+TEST(TntLogs, RefuseALineDuplicatedOrSwapped) {
+    const Tree tree = swappedTree();
+    const Dataset data = datasetOfSpecies({"A", "B", "C", "D"}, 1, 3);
+    AncestralReconstruction r;
+    r.onsetPosition.assign(7, 0.0);
+    r.offsetPosition.assign(7, 1.0);
+    r.tntToNode = {0, 1, 2, 3, 4, 6, 5};
+    const ConfigurationTable speciesStages(4, 1);
+    const std::pair<std::string, std::string> landmarkCases[] = {
+        {"TOTAL\n4 1,2,3\n4 1,2,3\n6 7,8,9\nTOTAL\n", "node 4 at line 3, where node 5 was due"},
+        {"TOTAL\n4 1,2,3\n6 7,8,9\n5 4,5,6\nTOTAL\n", "node 6 at line 3, where node 5 was due"},
+        {"TOTAL\nnode 1,2,3\n5 4,5,6\n6 7,8,9\nTOTAL\n", ""},
+    };
+    for (const auto& [text, fault] : landmarkCases) {
+        SCOPED_TRACE(text);
+        std::istringstream log(text);
+        std::ostringstream console;
+        const std::string message = fault.empty()
+                                        ? "\nError. TNT log \"chg_2melko.tmp\" could not be read at line 2"
+                                        : "\nError. TNT log \"chg_2melko.tmp\" gives " + fault +
+                                              ": a line is missing, repeated or out of order";
+        EXPECT_EQ(errorOf([&] {
+                      readTntLandmarkLog(log, "chg_2melko.tmp", data, tree, speciesStages, 1, r, console);
+                  }),
+                  message);
+    }
+    const std::pair<std::string, std::string> agesCases[] = {
+        {"0 1 2\n1 1 2\n1 1 2\n3 1 2\n4 1 2\n5 1 2\n6 1 2\n", "node 1 at line 3, where node 2 was due"},
+        {"0 1 2\n1 1 2\n2 1 2\n3 1 2\n4 1 2\n6 1 2\n5 1 2\n", "node 6 at line 6, where node 5 was due"},
+    };
+    for (const auto& [text, fault] : agesCases) {
+        SCOPED_TRACE(text);
+        std::istringstream log(text);
+        EXPECT_EQ(errorOf([&] { readTntAges(log, "cont.tmp", tree, r); }),
+                  "\nError. TNT log \"cont.tmp\" gives " + fault +
+                      ": a line is missing, repeated or out of order");
+    }
+}
+
 TEST(TntAges, StoresEveryNodesAgesUnderOurNumber) {
     AncestralReconstruction r;
     r.tntToNode = {0, 1, 2, 3, 4, 6, 5};
