@@ -10,8 +10,12 @@ namespace vorlan {
 
 namespace {
 
-// A ";" ends TNT's data matrix; a control character ends or breaks its line.
+// A ";" ends TNT's data matrix; a control character ends or breaks its line; an "&" that begins
+// a line of the matrix opens a block of another kind of data.
 std::string characterTntCannotCarry(const std::string& name) {
+    if (!name.empty() && name.front() == '&') {
+        return "\"&\" at its start";
+    }
     for (const char c : name) {
         const auto byte = static_cast<unsigned char>(c);
         if (c == ';') {

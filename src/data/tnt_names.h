@@ -13,8 +13,8 @@ namespace vorlan {
 // The name with every blank (space or tab) written as an underscore.
 std::string tntTaxonName(const std::string& name);
 
-// Throws RunError naming the species when a name holds a ";" or a control character, or becomes
-// the same name for TNT as another species' name.
+// Throws RunError naming the species when a name holds a ";" or a control character, begins with
+// "&", or becomes the same name for TNT as another species' name.
 void checkNamesForTnt(const Dataset& data);
 
 } // namespace vorlan

@@ -447,6 +447,9 @@ TEST(TpsReader, RefusesNamesThatTntCannotTellApart) {
         {"control character", fourSpecies() + tpsRecord("Bufo\x01x/2", "1"),
          "\nError. The name of species \"Bufo\x01x\" holds the control character of code 1, which TNT "
          "cannot carry in a name: rename the species"},
+        {"ampersand first", fourSpecies() + tpsRecord("&Bufo", "1"),
+         "\nError. The name of species \"&Bufo\" holds \"&\" at its start, which TNT cannot carry in a name: "
+         "rename the species"},
     };
     for (const ErrorCase& c : cases) {
         SCOPED_TRACE(c.name);
