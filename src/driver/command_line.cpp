@@ -51,6 +51,31 @@ class ArgumentList {
     throw RunError(message);
 }
 
+// Whether readInteger reads all of `text`: blanks, a sign and digits, and nothing after them.
+bool isWholeInteger(std::string_view text) {
+    std::size_t at = static_cast<std::size_t>(skipBlanks(text));
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
+        ++at;
+    }
+    const std::size_t digits = at;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9') {
+        ++at;
+    }
+    return at > digits && at == text.size();
+}
+
+// The whole number at the start of the value of `option`, read as the options have always been
+// read ("1e3" is 1, "0.5" is 0); a value cut that way is told in a warning, since the run goes on
+// with what was read.
+int readOptionInteger(const std::string& text, char option, std::vector<std::string>& warnings) {
+    const int value = readInteger(text);
+    if (!isWholeInteger(text)) {
+        warnings.push_back(
+            formatText("\nWarning: the value \"%s\" of -%c was read as %i", text.c_str(), option, value));
+    }
+    return value;
+}
+
 std::optional<DataFormat> formatNamedIn(const std::string& path) {
     if (path.find(".txt") != std::string::npos) {
         return DataFormat::Text;
@@ -68,7 +93,8 @@ std::optional<DataFormat> dataFormatOfPath(const std::string& path) {
     return exact ? exact : formatNamedIn(lowerCase(path));
 }
 
-void readDataFileOption(ArgumentList& arguments, const FileOpens& inputFileOpens, RunSettings& settings) {
+void readDataFileOption(ArgumentList& arguments, const FileOpens& inputFileOpens, RunSettings& settings,
+                        std::vector<std::string>& warnings) {
     if (!arguments.hasNext()) {
         fail("\nError. No input file defined");
     }
@@ -84,22 +110,22 @@ void readDataFileOption(ArgumentList& arguments, const FileOpens& inputFileOpens
         if (!arguments.hasValue()) {
             fail(std::string(kTextCountsMessage) + " ");
         }
-        settings.textLandmarkCount = readInteger(arguments.take());
+        settings.textLandmarkCount = readOptionInteger(arguments.take(), 'i', warnings);
         if (!arguments.hasValue()) {
             fail(kTextCountsMessage);
         }
-        settings.textDimensionCount = readInteger(arguments.take());
+        settings.textDimensionCount = readOptionInteger(arguments.take(), 'i', warnings);
     }
     if (!inputFileOpens(path)) {
         fail(formatText("\nError. \" Input file \"%s\" not found", path.c_str()));
     }
 }
 
-void readPenaltyOption(ArgumentList& arguments, RunSettings& settings) {
+void readPenaltyOption(ArgumentList& arguments, RunSettings& settings, std::vector<std::string>& warnings) {
     if (!arguments.hasValue()) {
         fail(kPenaltyMessage);
     }
-    settings.penaltyFactor = readInteger(arguments.take());
+    settings.penaltyFactor = readOptionInteger(arguments.take(), 'p', warnings);
     if (settings.penaltyFactor < 0 || settings.penaltyFactor > 5) {
         fail("\nError while reading arguments. Penalty factor out of scope (0-5)");
     }
@@ -120,12 +146,13 @@ bool fitsInInt(std::string_view text) {
 
 // -g and -r take the next argument whatever it looks like; a missing value is refused, and
 // so is a factor or a count of 0, which the later steps cannot use, or one too large for an int.
-int readPositiveCount(ArgumentList& arguments, char option, const char* message) {
+int readPositiveCount(ArgumentList& arguments, char option, const char* message,
+                      std::vector<std::string>& warnings) {
     if (!arguments.hasNext()) {
         fail(message);
     }
     const std::string& text = arguments.take();
-    const int value = readInteger(text);
+    const int value = readOptionInteger(text, option, warnings);
     if (value <= 0) {
         fail(message);
     }
@@ -390,7 +417,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments, const Fi
             if (inputs.specimens) {
                 fail("\nError while reading arguments. Give either -i or --specimens, not both");
             }
-            readDataFileOption(list, inputFileOpens, settings);
+            readDataFileOption(list, inputFileOpens, settings, result.warnings);
             inputs.data = true;
             break;
         case 't':
@@ -401,18 +428,18 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments, const Fi
             treeSeen = true;
             break;
         case 'p':
-            readPenaltyOption(list, settings);
+            readPenaltyOption(list, settings, result.warnings);
             break;
         case 'o':
             settings.penaltyFactor = kOriginalFrame;
             break;
         case 'g':
             settings.gappedExport = true;
-            settings.gappingFactor = readPositiveCount(list, 'g', kGappingMessage);
+            settings.gappingFactor = readPositiveCount(list, 'g', kGappingMessage, result.warnings);
             break;
         case 'r':
             settings.resampling = true;
-            settings.replicates = readPositiveCount(list, 'r', kReplicatesMessage);
+            settings.replicates = readPositiveCount(list, 'r', kReplicatesMessage, result.warnings);
             break;
         case 'y':
             settings.decay = true;

@@ -16,7 +16,7 @@ struct CommandLine {
     bool showUsage = false;
     bool checkOnly = false;
     RunSettings settings;
-    std::vector<std::string> warnings; // for standard error: options not known and ignored
+    std::vector<std::string> warnings; // for standard error: options not known and ignored, values cut
 };
 
 // Tells whether the data file named by -i can be opened for reading.

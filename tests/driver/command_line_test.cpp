@@ -213,6 +213,22 @@ TEST(CommandLine, WarnsOfOptionsItDoesNotKnow) {
     EXPECT_EQ(commandLine.settings.penaltyFactor, 3);
 }
 
+// Values are read as they always were, up to what is not a digit ("1e3" is 1 replicate, "0.5" is
+// penalty 0), and each value cut that way is told in a warning; whole values give none.
+TEST(CommandLine, WarnsOfValuesItCuts) {
+    const CommandLine cut =
+        parse({"-i", "data.txt", "12abc", "2", "-t", "t", "-r", "1e3", "-p", "0.5", "-g", " 7 days"});
+    EXPECT_EQ(cut.warnings,
+              (std::vector<std::string>{"\nWarning: the value \"12abc\" of -i was read as 12",
+                                        "\nWarning: the value \"1e3\" of -r was read as 1",
+                                        "\nWarning: the value \"0.5\" of -p was read as 0",
+                                        "\nWarning: the value \" 7 days\" of -g was read as 7"}));
+    EXPECT_EQ(cut.settings.replicates, 1);
+    EXPECT_EQ(cut.settings.penaltyFactor, 0);
+    EXPECT_EQ(cut.settings.gappingFactor, 7);
+    EXPECT_TRUE(parse(complete({"-r", "+20", "-p", "3", "-g", " 5"})).warnings.empty());
+}
+
 TEST(CommandLine, AsksForTheUsageText) {
     for (const Arguments& arguments :
          {Arguments{}, Arguments{"-h"}, Arguments{"--help"}, Arguments{"-help"}, complete({"-h", "foo"})}) {
