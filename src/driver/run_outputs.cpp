@@ -57,8 +57,9 @@ std::string runOutputPrefix(const RunSettings& settings) {
 std::vector<std::string> plannedRunFiles(const RunSettings& settings) {
     const std::string prefix = runOutputPrefix(settings);
     std::vector<std::string> files = {kLockFileName};
+    // A tree with polytomies, or --trees, adds the table of the tree set, whatever the options.
     for (const char* suffix : {"_aln.tnt", "_traj.svg", "_trajectories.tps", "_info.txt", "_report.html",
-                               "_branches.csv", "_offset_tree.svg"}) {
+                               "_branches.csv", "_offset_tree.svg", "_tree_set.csv"}) {
         files.push_back(prefix + suffix);
     }
     if (!settings.offsetTreeOnly) {
