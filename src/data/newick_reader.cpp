@@ -33,7 +33,7 @@ bool endsLabel(char c) {
 
 class NewickScanner {
   public:
-    explicit NewickScanner(std::string_view text) : text_(text) {}
+    explicit NewickScanner(std::string_view text, std::size_t at = 0) : text_(text), at_(at) {}
 
     std::size_t position() const { return at_; }
     bool atEnd() const { return at_ >= text_.size(); }
@@ -238,6 +238,41 @@ NewickParse parseNewick(std::string_view text) {
         result.tree = NewickTree{};
     }
     return result;
+}
+
+NewickParse parseNextNewick(std::string_view text, std::size_t& at) {
+    NewickParse result;
+    NewickScanner scanner(text, at);
+    try {
+        scanner.skipSpace();
+        if (scanner.atEnd() || scanner.peek() != '(') {
+            throw SyntaxProblem{scanner.position(), "the tree does not begin with \"(\""};
+        }
+        result.opened = true;
+        scanner.advance();
+        parseTreeBody(scanner, result.tree);
+        scanner.skipSpace();
+        if (scanner.atEnd() || scanner.peek() != ';') {
+            throw SyntaxProblem{scanner.position(), "the tree does not end with \";\""};
+        }
+        scanner.advance();
+        result.complete = true;
+    } catch (const SyntaxProblem& problem) {
+        result.problem = formatText("line %i: %s", lineOf(text, problem.at), problem.what.c_str());
+        result.tree = NewickTree{};
+    }
+    at = scanner.position();
+    return result;
+}
+
+bool holdsMoreNewick(std::string_view text, std::size_t at) {
+    NewickScanner scanner(text, at);
+    try {
+        scanner.skipSpace();
+    } catch (const SyntaxProblem&) {
+        return true; // an open comment: the next parse says so
+    }
+    return !scanner.atEnd();
 }
 
 ParsedTree parsedFromNewick(const NewickTree& newick, const Dataset& data, bool keepUnmatched) {

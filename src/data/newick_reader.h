@@ -34,6 +34,13 @@ struct NewickParse {
 
 NewickParse parseNewick(std::string_view text);
 
+// One tree of a text holding several (one per line, as tree samplers write them), from `at` to its
+// ";", after which `at` is left. Line numbers in `problem` are those of the whole text.
+NewickParse parseNextNewick(std::string_view text, std::size_t& at);
+
+// Whether anything but blanks and comments follows `at`.
+bool holdsMoreNewick(std::string_view text, std::size_t at);
+
 // Matches the leaves with the species of `data` and builds the tree as the tread reader would
 // build the same tree. An unquoted label that matches no species is tried with its underscores
 // read as blanks, as Newick writes blanks. Throws RunError for a name that is not in the data,

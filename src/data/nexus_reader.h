@@ -6,6 +6,7 @@
 
 #include "data/newick_reader.h"
 
+#include <memory>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -18,5 +19,23 @@ bool isNexusText(std::string_view text);
 // The first tree of the TREES block, its labels translated. Throws RunError when the file holds
 // no tree or the tree cannot be parsed; a note on `notes` says when the file holds more trees.
 NewickTree readNexusTree(std::string_view text, const std::string& sourceName, std::ostream& notes);
+
+// The trees of a NEXUS file one at a time, in the order of their TREE commands, each labelled as
+// the TRANSLATE table before it names its leaves (MrBayes, BEAST and RevBayes samples).
+class NexusTreeCursor {
+  public:
+    explicit NexusTreeCursor(std::string_view text); // the text must outlive the cursor
+    ~NexusTreeCursor();
+    NexusTreeCursor(const NexusTreeCursor&) = delete;
+    NexusTreeCursor& operator=(const NexusTreeCursor&) = delete;
+
+    // The next tree as parsed (not complete when it cannot be parsed) and its name; false after
+    // the last.
+    bool next(NewickParse& tree, std::string& name);
+
+  private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
 
 } // namespace vorlan

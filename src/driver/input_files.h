@@ -6,7 +6,9 @@
 #include "data/settings.h"
 #include "data/tree.h"
 #include "data/tree_file.h"
+#include "data/tree_set_reader.h"
 
+#include <memory>
 #include <ostream>
 #include <vector>
 
@@ -18,6 +20,12 @@ Dataset readInputData(const RunSettings& settings, std::ostream& notes);
 // The species tree of `data`, in tread notation, Newick or NEXUS, with the resolutions of its
 // polytomies (--resolutions). Notes go to `notes`.
 TreeResolutions readInputTree(const RunSettings& settings, const Dataset& data, std::ostream& notes);
+
+// Whether the run takes several trees of the tree file (--trees, --burnin).
+bool readsTreeSet(const RunSettings& settings);
+
+// The trees of --trees and --burnin, to be read one at a time.
+std::shared_ptr<TreeSetReader> openInputTreeSet(const RunSettings& settings, const Dataset& data);
 
 // The wireframe of --links, checked against the data's landmarks; none without the option.
 std::vector<LandmarkLink> readInputLinks(const RunSettings& settings, const Dataset& data);

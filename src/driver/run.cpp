@@ -74,7 +74,7 @@ std::unique_ptr<BackgroundResampling> startResampling(Run& run, std::ostream* pr
 
 // With several trees the replicates wait for the main tree, which the comparisons choose.
 bool mainTreeToChoose(const Run& run) {
-    return run.treeChoices.polytomyCount > 0;
+    return run.treeChoices.polytomyCount > 0 || run.treeSetReader != nullptr;
 }
 
 // A species whose specimens share one age fails the run at its division into stages; the
@@ -139,30 +139,67 @@ void compareOntogenies(Run& run, std::ostream& out) {
     run.timing.rootSideNode = chooseRootSide(run.tree);
 }
 
-// With polytomies, the timing changes on every resolution: the most parsimonious one becomes the
-// run's tree, which the replicates of -r then start on.
+// The run's tree: the first tree of a set (--trees), or the tree with every resolution of its
+// polytomies.
+void readTrees(Run& run, std::ostream& err) {
+    if (readsTreeSet(run.settings)) {
+        run.treeSetReader = openInputTreeSet(run.settings, run.data);
+        run.treeSetReader->next(run.tree, err);
+        return;
+    }
+    run.treeChoices = readInputTree(run.settings, run.data, err);
+    run.tree = run.treeChoices.trees.front();
+}
+
+// The trees after the run's own: the resolutions of its polytomies, or the rest of a set.
+TreeSequence otherTrees(Run& run, std::ostream& err) {
+    if (run.treeSetReader != nullptr) {
+        auto first = std::make_shared<bool>(true);
+        return [&run, &err, first](Tree& tree) {
+            if (*first) {
+                *first = false;
+                tree = run.tree;
+                return true;
+            }
+            return run.treeSetReader->next(tree, err);
+        };
+    }
+    auto next = std::make_shared<std::size_t>(0);
+    return [&run, next](Tree& tree) {
+        if (*next == run.treeChoices.trees.size()) {
+            return false;
+        }
+        tree = std::move(run.treeChoices.trees[(*next)++]);
+        return true;
+    };
+}
+
+// With several trees, the timing changes on every one of them: the main tree (the most parsimonious
+// resolution, or the first tree of a set) becomes the run's tree, which the replicates of -r then
+// start on.
 void chooseMainTree(Run& run, std::ostream& err, std::ostream* progress,
                     std::unique_ptr<BackgroundResampling>& resampling) {
     if (!mainTreeToChoose(run)) {
         return;
     }
-    std::size_t next = 0;
-    const TreeSequence resolutions = [&run, &next](Tree& tree) {
-        if (next == run.treeChoices.trees.size()) {
-            return false;
-        }
-        tree = std::move(run.treeChoices.trees[next++]);
-        return true;
-    };
-    run.treeSet =
-        analyseTreeSet(run.timing, resolutions, MainTreeChoice::MostParsimonious, run.threadCount, run.tree);
-    run.treeSet.kind = TreeSetKind::Resolutions;
-    run.treeSet.polytomyCount = run.treeChoices.polytomyCount;
-    run.treeSet.resolutionCount = run.treeChoices.resolutionCount;
-    run.treeSet.drawn = run.treeChoices.drawn;
-    run.treeChoices.trees.clear();
+    const bool set = run.treeSetReader != nullptr;
+    run.treeSet = analyseTreeSet(run.timing, otherTrees(run, err),
+                                 set ? MainTreeChoice::First : MainTreeChoice::MostParsimonious,
+                                 run.threadCount, run.tree);
+    if (set) {
+        run.treeSet.kind = TreeSetKind::Trees;
+        run.treeSet.burnin = run.treeSetReader->burnin();
+        run.treeSetReader.reset();
+        noteTreeSet(run.treeSet, err);
+    } else {
+        run.treeSet.kind = TreeSetKind::Resolutions;
+        run.treeSet.polytomyCount = run.treeChoices.polytomyCount;
+        run.treeSet.resolutionCount = run.treeChoices.resolutionCount;
+        run.treeSet.drawn = run.treeChoices.drawn;
+        run.treeChoices.trees.clear();
+        noteMainResolution(run.treeSet, err);
+    }
     run.timing.rootSideNode = chooseRootSide(run.tree);
-    noteMainResolution(run.treeSet, err);
     if (run.settings.resampling) {
         resampling = startResampling(run, progress);
     }
@@ -308,8 +345,7 @@ void summariseOnTerminal(const Run& run, std::ostream* terminal) {
 void analyse(Run& run, std::ostream& out, std::ostream& err, std::ostream* progress) {
     run.threadCount = threadCountFromEnvironment();
     run.data = readInputData(run.settings, err);
-    run.treeChoices = readInputTree(run.settings, run.data, err);
-    run.tree = run.treeChoices.trees.front();
+    readTrees(run, err);
     run.links = readInputLinks(run.settings, run.data);
     throwIfInterrupted();
     setOutputPrefix(run.settings, err);

@@ -9,6 +9,7 @@
 #include "data/polytomy_resolution.h"
 #include "data/settings.h"
 #include "data/tree.h"
+#include "data/tree_set_reader.h"
 #include "results/reconstruction.h"
 #include "results/tree_tags.h"
 #include "stages/data_backup.h"
@@ -19,6 +20,7 @@
 #include "timing/timing_analysis.h"
 
 #include <array>
+#include <memory>
 
 #include <ostream>
 #include <string>
@@ -32,8 +34,9 @@ struct Run {
     Dataset data;
     Tree tree;
     TreeResolutions treeChoices; // with polytomies: every resolution, until the main one is chosen
-    TreeSetSummary treeSet;      // the changes over the resolutions or a set of trees
-    DataBackup backup;           // the data as read, before the interpolation
+    std::shared_ptr<TreeSetReader> treeSetReader; // --trees: the trees after the first, read as analysed
+    TreeSetSummary treeSet;                       // the changes over the resolutions or a set of trees
+    DataBackup backup;                            // the data as read, before the interpolation
     StageModel stages;
     std::vector<SpeciesSampling> sampling; // each species' specimens as read over the analysis stages
     TimingAnalysis timing;

@@ -153,6 +153,13 @@ void noteMainResolution(const TreeSetSummary& summary, std::ostream& notes) {
     notes.flush();
 }
 
+void noteTreeSet(const TreeSetSummary& summary, std::ostream& notes) {
+    printText(notes, "\nNote: %i %s analysed%s; the results come from the first", summary.treeCount,
+              summary.treeCount == 1 ? "tree was" : "trees were",
+              summary.burnin > 0 ? formatText(" after a burn-in of %i", summary.burnin).c_str() : "");
+    notes.flush();
+}
+
 double mainDirectionShare(const CladeShares& clade, int side, int mainChange) {
     if (clade.treeCount == 0) {
         return 0.0;

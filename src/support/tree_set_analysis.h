@@ -72,6 +72,9 @@ TreeSetSummary analyseTreeSet(const TimingAnalysis& analysis, const TreeSequence
 // A note on `notes` saying which resolution of the polytomies the results come from, and why.
 void noteMainResolution(const TreeSetSummary& summary, std::ostream& notes);
 
+// A note on `notes` saying how many trees of a set were analysed.
+void noteTreeSet(const TreeSetSummary& summary, std::ostream& notes);
+
 // The share of the trees holding a clade that give its branch the main tree's direction.
 double mainDirectionShare(const CladeShares& clade, int side, int mainChange);
 

@@ -117,5 +117,89 @@ TEST(PublishedTreesRun, PolytomyGivesTheResultsOfItsMostParsimoniousResolution) 
     }
 }
 
+// Every result file but the page and the summary, as the run on the single tree writes it.
+void expectTheSingleTreeResults(const TemporaryDirectory& set, const std::string& single) {
+    const TemporaryDirectory alone;
+    ASSERT_EQ(runOnTree(alone, single).exitStatus, 0);
+    std::vector<std::string> files = set.entries();
+    files.erase(std::remove(files.begin(), files.end(), "d_tree_set.csv"), files.end());
+    EXPECT_EQ(files, alone.entries());
+    for (const std::string& name : alone.entries()) {
+        if (name != kTreeName && name != "d_report.html") {
+            SCOPED_TRACE(name);
+            EXPECT_EQ(readFile(set.path() / name), readFile(alone.path() / name));
+        }
+    }
+}
+
+// The share columns of a clade's row of PREFIX_tree_set.csv, from the share of trees on.
+std::string sharesOf(const std::string& table, const std::string& clade) {
+    const std::size_t row = table.find("\r\n" + clade + ",");
+    if (row == std::string::npos) {
+        return "<no row>";
+    }
+    const std::size_t end = table.find("\r\n", row + 2);
+    std::string line = table.substr(row + 2, end - row - 2);
+    for (int field = 0; field < 3; ++field) {
+        line = line.substr(line.find(',', line[0] == '"' && field == 0 ? line.find('"', 1) : 0) + 1);
+    }
+    return line;
+}
+
+const std::string kMainTree = "((Delphinapterus,Phocoena),(Lagenorhynchus,(Globicephala,Stenella)));";
+
+TEST(PublishedTreesRun, CopiesOfOneTreeGiveEveryShareInFullAndItsResults) {
+    const TemporaryDirectory set;
+    const ProgramResult run =
+        runOnTree(set, kMainTree + "\n" + kMainTree + "\n" + kMainTree + "\n", {"--trees", "all"});
+    ASSERT_EQ(run.exitStatus, 0) << run.output << run.errorText;
+    EXPECT_NE(run.errorText.find("3 trees were analysed"), std::string::npos);
+    const std::string table = readFile(set.path() / "d_tree_set.csv");
+    std::size_t rows = 0;
+    for (std::size_t at = table.find("\r\n"); at + 2 < table.size(); at = table.find("\r\n", at + 2)) {
+        const std::size_t end = table.find("\r\n", at + 2);
+        const std::string line = table.substr(at + 2, end - at - 2);
+        EXPECT_NE(line.find(",100.0,"), std::string::npos) << line;
+        EXPECT_EQ(line.substr(line.size() - 11), "100.0,100.0") << line;
+        EXPECT_EQ(line.find(",33.3,"), std::string::npos) << line;
+        ++rows;
+    }
+    EXPECT_EQ(rows, 8u); // the 8 branches of the tree
+    expectTheSingleTreeResults(set, kMainTree + "\n");
+}
+
+TEST(PublishedTreesRun, TreesDifferingInOneCladeHoldItHalfTheTime) {
+    const TemporaryDirectory set;
+    const std::string other = "((Delphinapterus,Phocoena),((Lagenorhynchus,Globicephala),Stenella));";
+    const ProgramResult run = runOnTree(set, kMainTree + "\n" + other + "\n", {"--trees=all"});
+    ASSERT_EQ(run.exitStatus, 0) << run.output << run.errorText;
+    const std::string table = readFile(set.path() / "d_tree_set.csv");
+    EXPECT_EQ(sharesOf(table, "\"Globicephala, Stenella\"").substr(0, 5), "50.0,") << table;
+    EXPECT_EQ(sharesOf(table, "\"Globicephala, Lagenorhynchus\"").substr(0, 5), "50.0,") << table;
+    EXPECT_EQ(sharesOf(table, "\"Delphinapterus, Phocoena\"").substr(0, 6), "100.0,") << table;
+    expectTheSingleTreeResults(set, kMainTree + "\n");
+}
+
+// A Bayesian sample: numbers translated to names, the first trees skipped as burn-in.
+TEST(PublishedTreesRun, ReadsANexusSampleAfterItsBurnin) {
+    const std::string nexus = "#NEXUS\nbegin trees;\n  translate\n    1 Delphinapterus,\n    2 Phocoena,\n"
+                              "    3 Lagenorhynchus,\n    4 Globicephala,\n    5 Stenella\n  ;\n"
+                              "  tree gen.0 = [&U] ((1:0.1,3:0.1):0.2,(2:0.1,(4:0.1,5:0.1):0.1):0.1);\n"
+                              "  tree gen.1000 = [&U] ((1:0.1,2:0.1):0.2,(3:0.1,(4:0.1,5:0.1):0.1):0.1);\n"
+                              "  tree gen.2000 = [&U] ((2,1),(3,(5,4)));\n"
+                              "  tree gen.3000 = [&U] ((1,2),((3,4),5));\n"
+                              "end;\n";
+    const TemporaryDirectory set;
+    const ProgramResult run = runOnTree(set, nexus, {"--burnin", "1", "--trees", "2"});
+    ASSERT_EQ(run.exitStatus, 0) << run.output << run.errorText;
+    EXPECT_NE(run.errorText.find("2 trees were analysed after a burn-in of 1"), std::string::npos)
+        << run.errorText;
+    const std::string table = readFile(set.path() / "d_tree_set.csv");
+    EXPECT_EQ(sharesOf(table, "\"Globicephala, Stenella\"").substr(0, 6), "100.0,") << table;
+    EXPECT_EQ(sharesOf(table, "\"Globicephala, Lagenorhynchus\""), "<no row>") << table;
+    EXPECT_EQ(table.find("Lagenorhynchus, Delphinapterus"), std::string::npos);
+    expectTheSingleTreeResults(set, kMainTree + "\n");
+}
+
 } // namespace
 } // namespace vorlan
