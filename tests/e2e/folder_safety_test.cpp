@@ -302,8 +302,16 @@ TEST_F(FolderSafety, ALockFileOfSomeoneElseIsLeftAlone) {
     work.write(".vorlan.lock", "someone's notes");
     const ProgramResult result = run(work.path(), "", "", kFullRun);
     EXPECT_EQ(result.exitStatus, 1);
-    EXPECT_EQ(result.output,
-              "\nError. File \".vorlan.lock\" holds something else than the journal of a run: move it away");
+    const std::string message =
+        "\nError. File \".vorlan.lock\" holds something else than the journal of a run: move it away";
+    EXPECT_EQ(result.output, message);
+    EXPECT_EQ(snapshot(work.path()), (Snapshot{{".vorlan.lock", "someone's notes"}}));
+    // --check says what the run would say.
+    std::vector<std::string> check = kFullRun;
+    check.push_back("--check");
+    const ProgramResult checked = run(work.path(), "", "", check);
+    EXPECT_EQ(checked.exitStatus, 1);
+    EXPECT_NE(checked.output.find(message), std::string::npos) << checked.output;
     EXPECT_EQ(snapshot(work.path()), (Snapshot{{".vorlan.lock", "someone's notes"}}));
 }
 
