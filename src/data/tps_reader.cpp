@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <cassert>
+#include <charconv>
+#include <climits>
 #include <optional>
 #include <vector>
 
@@ -98,13 +100,35 @@ std::string_view textAfterEquals(std::string_view line, bool& found) {
     return found ? line.substr(equals + 1) : std::string_view();
 }
 
-int landmarkCountOf(std::string_view landmarkLine) {
-    bool found = false;
-    return readInteger(textAfterEquals(landmarkLine, found));
-}
-
 void failPrescan() {
     throw RunError("Problems while reading tps file");
+}
+
+// The count of the first landmark line, read as the count has always been read ("LM=12 points" is
+// 12); a count that reads as 0 ("LM=0x10") or overflows (23 digits) is refused naming the line and
+// the cause, where the scan failed without saying why. A negative count is refused later.
+int firstLandmarkCount(std::string_view line, const NumberPlace& place) {
+    bool found = false;
+    const std::string_view text = textAfterEquals(line, found);
+    const int count = readInteger(text);
+    const std::size_t blanks = static_cast<std::size_t>(skipBlanks(text));
+    const std::size_t end = text.find_first_of("\r\n");
+    const std::string shown(text.substr(blanks, end == std::string_view::npos ? end : end - blanks));
+    long long wide = 0;
+    const auto read = std::from_chars(text.data() + blanks, text.data() + text.size(), wide);
+    if (read.ec == std::errc::result_out_of_range || wide > INT_MAX) {
+        throw RunError(
+            formatText("Problems while reading tps file\nError! The landmark count \"%s\" at line %i "
+                       "of %s is too large: at most %i",
+                       shown.c_str(), place.line, place.source.c_str(), INT_MAX));
+    }
+    if (count == 0) {
+        throw RunError(
+            formatText("Problems while reading tps file\nError! The landmark count \"%s\" at line %i "
+                       "of %s is not a whole number above 0",
+                       shown.c_str(), place.line, place.source.c_str()));
+    }
+    return count;
 }
 
 std::string nameTooLong(const char* what, int specimen, int line) {
@@ -353,7 +377,7 @@ TpsLayout prescanTps(std::string_view text, const std::string& sourceName) {
         if (layout.configurationCount > 1) {
             continue;
         }
-        layout.landmarkCount = landmarkCountOf(line);
+        layout.landmarkCount = firstLandmarkCount(line, {sourceName, reader.lineNumber()});
         if (!reader.readDataLine(line)) {
             break;
         }

@@ -16,7 +16,11 @@ namespace vorlan {
 namespace {
 
 constexpr const char* kPenaltyMessage = "\nError while reading arguments. Give a penalty factor (0-5) ";
-constexpr const char* kGappingMessage = "\nError while reading arguments. Gapping factor out of scope (0-5)";
+// The range in the first sentence is that of the original program; the second says what is read.
+constexpr const char* kGappingMessage =
+    "\nError while reading arguments. Gapping factor out of scope (0-5)"
+    "\nThe gapping factor is a whole number above 0: from 1 to 9 the gaps together take the age range "
+    "divided by it, from 10 up that share of it in percent";
 constexpr const char* kReplicatesMessage =
     "\nError while reading arguments. Number of replicates should be above 0";
 constexpr const char* kDisparityMessage = "\nError while reading arguments. Indicate if disparity is "

@@ -163,7 +163,17 @@ TEST(TpsReader, ReportsEveryFormatError) {
     const ErrorCase cases[] = {
         {"empty file", "", "Problems while reading tps file"},
         {"only blanks", " \n\t\r\n\n   ", "Problems while reading tps file"},
-        {"no landmark count", "LM=x\n1 2\nID=A\nAGE=1\n", "Problems while reading tps file"},
+        {"no landmark count", "LM=x\n1 2\nID=A\nAGE=1\n",
+         "Problems while reading tps file\nError! The landmark count \"x\" at line 1 of test.tps is not a "
+         "whole "
+         "number above 0"},
+        {"landmark count in hexadecimal", "ID=A\nLM=0x10\r\n1 2\n",
+         "Problems while reading tps file\nError! The landmark count \"0x10\" at line 2 of test.tps is not a "
+         "whole number above 0"},
+        {"landmark count beyond any file", "LM=99999999999999999999999\n1 2\n3 4\nID=A\nAGE=1\n",
+         "Problems while reading tps file\nError! The landmark count \"99999999999999999999999\" at line 1 "
+         "of "
+         "test.tps is too large: at most 2147483647"},
         {"no number after the first landmark line", "LM=2\nID=A\n", "Problems while reading tps file"},
         {"nothing after the first landmark line", "LM=2", "Problems while reading tps file"},
         {"one dimension", "LM=2\n1\n2\nID=A\nAGE=1\n",
@@ -219,8 +229,9 @@ TEST(TpsReader, ReportsEveryFormatError) {
          "\nError! Line 2 of test.tps is longer than 4999 characters"},
         // Found by fuzzing: the tables were reserved for the stated count before any record was read.
         {"landmark count far beyond the file", "LM=1111111798137\n1 2\nID=A\nAGE=1\n",
-         "\nError! Specimen 0 has less than 2147483647 lands (line 3)\n Error reading the data, approx. line "
-         "3 "},
+         "Problems while reading tps file\nError! The landmark count \"1111111798137\" at line 1 of test.tps "
+         "is "
+         "too large: at most 2147483647"},
         {"x overflows", "LM=2\n1e309 2\n3 4\nID=A\nAGE=1\n",
          "\nError! Value \"1e309\" at line 2 of test.tps is out of range"},
         {"negative y overflows", "LM=2\n1 2\n3 -2.5E+400\nID=A\nAGE=1\n",

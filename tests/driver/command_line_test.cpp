@@ -35,7 +35,9 @@ const std::string kTextCounts =
     "\nError while reading arguments. If data is in txt format you should indicate the "
     "number of landmarks and dimensions (2-3) after the file name";
 const std::string kPenalty = "\nError while reading arguments. Give a penalty factor (0-5) ";
-const std::string kGapping = "\nError while reading arguments. Gapping factor out of scope (0-5)";
+const std::string kGapping = "\nError while reading arguments. Gapping factor out of scope (0-5)"
+                             "\nThe gapping factor is a whole number above 0: from 1 to 9 the gaps together "
+                             "take the age range divided by it, from 10 up that share of it in percent";
 const std::string kReplicates = "\nError while reading arguments. Number of replicates should be above 0";
 const std::string kDisparity =
     "\nError while reading arguments. Indicate if disparity is calculated as variance "
