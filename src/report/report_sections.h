@@ -1,5 +1,8 @@
 // The sections of the results page, each written as one HTML <section> with its figure, and the
 // page's outline: the list of the sections a run shows, in page order, numbered as they come.
+// A figure is a <figure> whose drawing is written with writeFigureSvg (report/figure_svg.h), or
+// beside which writeSvgDownload puts the link, so that every figure of the page can be saved as
+// an SVG file; the page's tests check that every <figure> has that link.
 #pragma once
 
 #include "report/report_input.h"

@@ -17,7 +17,7 @@ const char* const kTurningScript = R"(
   var names = ["x1", "y1", "x2", "y2", "cx", "cy", "r", "fill-opacity", "x", "y"];
   var first = [];
   var rotation = [1, 0, 0, 0, 1, 0, 0, 0, 1];
-  panels.forEach(function (g) {
+  var setUp = function (g) {
     var view = {
       half: Number(g.getAttribute("data-half")),
       scale: Number(g.getAttribute("data-scale")),
@@ -30,13 +30,6 @@ const char* const kTurningScript = R"(
     };
     g.turnView = view;
     if (view.marks) { view.order = Array.prototype.slice.call(view.marks.children); }
-    Array.prototype.slice.call(g.querySelectorAll("line, circle, text")).forEach(function (element) {
-      var kept = [];
-      names.forEach(function (name) {
-        if (element.hasAttribute(name)) { kept.push([name, element.getAttribute(name)]); }
-      });
-      first.push([element, kept]);
-    });
     Array.prototype.slice.call(g.querySelectorAll("g.numbers text")).forEach(function (text) {
       var i = Number(text.getAttribute("data-i"));
       var p = view.points;
@@ -44,6 +37,16 @@ const char* const kTurningScript = R"(
         Number(text.getAttribute("x")) - (view.half + (p[3 * i] - view.centre[0]) * view.scale),
         Number(text.getAttribute("y")) - (view.half - (p[3 * i + 1] - view.centre[1]) * view.scale)
       ];
+    });
+  };
+  panels.forEach(function (g) {
+    setUp(g);
+    Array.prototype.slice.call(g.querySelectorAll("line, circle, text")).forEach(function (element) {
+      var kept = [];
+      names.forEach(function (name) {
+        if (element.hasAttribute(name)) { kept.push([name, element.getAttribute(name)]); }
+      });
+      first.push([element, kept]);
     });
   });
 
@@ -58,8 +61,8 @@ const char* const kTurningScript = R"(
   var up = function (view, q) { return (view.half - q[1] * view.scale).toFixed(1); };
   var index = function (element, name) { return Number(element.getAttribute(name)); };
 
-  var draw = function () {
-    panels.forEach(function (g) {
+  var drawAll = function (all) {
+    all.forEach(function (g) {
       var view = g.turnView;
       Array.prototype.slice.call(g.querySelectorAll("g.wire line")).forEach(function (line) {
         var a = turned(view, view.points, index(line, "data-a"));
@@ -92,6 +95,30 @@ const char* const kTurningScript = R"(
       });
     });
   };
+
+  var draw = function () { drawAll(panels); };
+  var turnedYet = function () {
+    return rotation.some(function (value, i) { return value !== (i % 4 === 0 ? 1 : 0); });
+  };
+
+  /* The saved figure of the shapes shows them as the page does: turned, when they are. */
+  var base = "data:image/svg+xml;base64,";
+  Array.prototype.slice.call(document.querySelectorAll("#shapes p.svg-download a")).forEach(function (link) {
+    var written = link.getAttribute("href");
+    link.addEventListener("click", function () {
+      if (!turnedYet()) {
+        link.setAttribute("href", written);
+        return;
+      }
+      var text = decodeURIComponent(escape(atob(written.substring(base.length))));
+      var saved = new DOMParser().parseFromString(text, "image/svg+xml");
+      var all = Array.prototype.slice.call(saved.querySelectorAll("g.turn"));
+      all.forEach(setUp);
+      drawAll(all);
+      var turnedText = new XMLSerializer().serializeToString(saved);
+      link.setAttribute("href", base + btoa(unescape(encodeURIComponent(turnedText))));
+    });
+  });
 
   var times = function (a, b) {
     var c = [];

@@ -61,8 +61,24 @@ try {
   const wires = await page.$$eval("#shapes g.wire line", (lines) => lines.length);
   check(wires > 0, `the wireframe is drawn (${wires} lines)`);
 
+  // The shapes' saved figure follows the turn: its first landmark moved, still an SVG of its own.
+  const savedCircle = () =>
+    page.evaluate(() => {
+      const link = document.querySelector("#shapes p.svg-download a");
+      window.addEventListener("click", (event) => event.preventDefault(), { capture: true, once: true });
+      link.dispatchEvent(new MouseEvent("click", { bubbles: true, cancelable: true }));
+      const href = link.getAttribute("href");
+      const text = decodeURIComponent(escape(atob(href.substring(href.indexOf(",") + 1))));
+      const saved = new DOMParser().parseFromString(text, "image/svg+xml");
+      const circle = saved.querySelector("g.turn circle");
+      return saved.documentElement.localName + " " + circle.getAttribute("cx") + " " + circle.getAttribute("cy");
+    });
+  const savedTurned = await savedCircle();
+
   await page.locator("button.turn-reset").click();
   const reset = await drawings(page);
+  const savedReset = await savedCircle();
+  check(savedTurned.startsWith("svg ") && savedTurned !== savedReset, "the saved shapes follow the turn and the reset");
   check(reset.every((drawing, i) => drawing === before[i]), "reset brings back the first drawing exactly");
   check(errors.length === 0, `no script errors${errors.length ? ": " + errors.join("; ") : ""}`);
 
