@@ -3,7 +3,6 @@
 #include "core/errors.h"
 #include "core/parallel_tasks.h"
 #include "core/text_format.h"
-#include "shapes/optimal_rotation.h"
 #include "shapes/positive_system.h"
 #include "shapes/thin_plate_spline.h"
 
@@ -17,12 +16,12 @@ namespace vorlan {
 
 namespace {
 
-// Rounds stop when the mean moved by less than this share of its size in a round. Sliding by the
-// bending energy has a direction in which the mean's spacing along its curves may wander with
-// little change in energy, so the mean settles slowly to closer shares; each round costs a
-// factorisation and a system per specimen.
-constexpr double kSettledShare = 1e-3;
-constexpr int kMostRounds = 30;
+// Rounds stop when the Procrustes sum of squares (the specimens' squared distances to their mean)
+// changes by less than this share in a round, as geomorph's gpagen stops. The points themselves
+// settle more slowly: the spacing of all specimens' points along a curve may shift together with
+// little change in energy. Each round costs a factorisation and a system per specimen.
+constexpr double kSettledShare = 1e-4;
+constexpr int kMostRounds = 100;
 
 // A point between a curve's ends, and its two neighbours along the curve.
 struct SlidingPoint {
@@ -217,47 +216,21 @@ void rebuild(const SpecimenOnCurves& specimen, const std::vector<SemilandmarkCur
     }
 }
 
-// Places each sliding point its slide (measured in the superimposed frame, `scale` times the
-// specimen's own) along its curve from where resampling put it, never past its neighbours.
-void placeBySlides(SpecimenOnCurves& specimen, const std::vector<SemilandmarkCurve>& curves,
-                   const std::vector<double>& slides, double scale) {
+// Moves each sliding point by its slide (measured in the superimposed frame, `scale` times the
+// specimen's own) along its curve, keeping the points of a curve in their order along it.
+void moveAlongCurves(SpecimenOnCurves& specimen, const std::vector<SemilandmarkCurve>& curves,
+                     const std::vector<double>& slides, double scale) {
     std::size_t next = 0;
     for (std::size_t c = 0; c < curves.size(); ++c) {
-        const std::vector<double>& start = specimen.paths[c].along;
         std::vector<double>& lengths = specimen.lengths[c];
-        for (std::size_t i = 1; i + 1 < lengths.size(); ++i) {
-            const double moved = start[i] + slides[next++] / scale;
-            lengths[i] = std::clamp(moved, lengths[i - 1], start[i + 1]);
+        const std::size_t last = lengths.size() - 1;
+        for (std::size_t i = 1; i < last; ++i) {
+            lengths[i] = std::clamp(lengths[i] + slides[next++] / scale, lengths[0], lengths[last]);
+        }
+        for (std::size_t i = 1; i < last; ++i) {
+            lengths[i] = std::max(lengths[i], lengths[i - 1]);
         }
     }
-}
-
-// Lays the unslid configuration onto the mean as the superimposition lays a specimen: centred,
-// scaled to unit centroid size for shape, rotated without reflection. Returns the scale applied.
-double fitOntoMean(std::vector<Landmark>& shape, ConstConfiguration mean, Alignment alignment,
-                   int dimensionCount) {
-    Landmark centre;
-    for (const Landmark& point : shape) {
-        centre.x += point.x;
-        centre.y += point.y;
-        centre.z += point.z;
-    }
-    const double count = static_cast<double>(shape.size());
-    double squares = 0.0;
-    for (Landmark& point : shape) {
-        point.x -= centre.x / count;
-        point.y -= centre.y / count;
-        point.z -= centre.z / count;
-        squares += dot(point, point);
-    }
-    const double scale = alignment == Alignment::Shape && squares > 0.0 ? 1.0 / std::sqrt(squares) : 1.0;
-    for (Landmark& point : shape) {
-        point.x *= scale;
-        point.y *= scale;
-        point.z *= scale;
-    }
-    rotateConfiguration(shape, optimalRotation(shape, mean, dimensionCount), dimensionCount);
-    return scale;
 }
 
 double squaredDistanceBetween(ConstConfiguration a, ConstConfiguration b) {
@@ -269,10 +242,11 @@ double squaredDistanceBetween(ConstConfiguration a, ConstConfiguration b) {
     return sum;
 }
 
-double squaredSizeOf(ConstConfiguration shape) {
+// The Procrustes sum of squares: the specimens' summed squared distances to their mean.
+double procrustesSumOfSquares(const Dataset& data, ConstConfiguration mean) {
     double sum = 0.0;
-    for (const Landmark& point : shape) {
-        sum += dot(point, point);
+    for (int i = 0; i < data.specimensRead; ++i) {
+        sum += squaredDistanceBetween(data.shapes[i], mean);
     }
     return sum;
 }
@@ -342,33 +316,37 @@ SlidingResult superimposeAndSlide(Dataset& data, Alignment alignment, SlideCrite
     for (int i = 0; i < data.specimensRead; ++i) {
         specimens.push_back(placeOnCurves(data.shapes[i], curves));
     }
-    ConfigurationTable mean(2, data.landmarkCount); // the mean, and the one before it
+    ConfigurationTable mean(1, data.landmarkCount);
+    std::vector<double> scale(specimens.size(), 1.0); // of each superimposed specimen to its own frame
     const auto superimposeFromCurves = [&]() {
         for (int i = 0; i < data.specimensRead; ++i) {
             rebuild(specimens[static_cast<std::size_t>(i)], curves, data.shapes[i]);
+            scale[static_cast<std::size_t>(i)] = centroidSize(data.shapes[i], data.dimensionCount);
         }
         result.superimposition = superimposeSpecimens(data, alignment);
+        for (int i = 0; i < data.specimensRead; ++i) {
+            const double own = scale[static_cast<std::size_t>(i)];
+            scale[static_cast<std::size_t>(i)] =
+                own > 0.0 ? centroidSize(data.shapes[i], data.dimensionCount) / own : 1.0;
+        }
         meanShapeOf(data, mean[0]);
+        return procrustesSumOfSquares(data, mean[0]);
     };
-    superimposeFromCurves();
+    double sumOfSquares = superimposeFromCurves();
     BendingEnergy energy = bendingEnergyOfMean(mean[0], data.dimensionCount);
     result.energyBefore = summedEnergy(data, energy);
     result.settled = false;
     for (result.rounds = 1; result.rounds <= kMostRounds; ++result.rounds) {
-        // Every round slides the specimens from where resampling put them, towards the latest mean:
-        // slid points built on slid points would drift along their curves together, the mean with them.
         runTasksInParallel(data.specimensRead, threadCount, [&](int i) {
-            SpecimenOnCurves& specimen = specimens[static_cast<std::size_t>(i)];
-            std::vector<Landmark> unslid = specimen.start;
-            const double scale = fitOntoMean(unslid, mean[0], alignment, data.dimensionCount);
-            const std::vector<double> slides = semilandmarkSlides(unslid, mean[0], curves, criterion, energy);
-            placeBySlides(specimen, curves, slides, scale);
+            const auto at = static_cast<std::size_t>(i);
+            const std::vector<double> slides =
+                semilandmarkSlides(data.shapes[i], mean[0], curves, criterion, energy);
+            moveAlongCurves(specimens[at], curves, slides, scale[at]);
         });
-        copyConfiguration(mean[0], mean[1], 3);
-        superimposeFromCurves();
+        const double before = sumOfSquares;
+        sumOfSquares = superimposeFromCurves();
         energy = bendingEnergyOfMean(mean[0], data.dimensionCount);
-        const double moved = squaredDistanceBetween(mean[0], mean[1]);
-        if (moved <= kSettledShare * kSettledShare * squaredSizeOf(mean[0])) {
+        if (std::abs(sumOfSquares - before) <= kSettledShare * before) {
             result.settled = true;
             break;
         }
