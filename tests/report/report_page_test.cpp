@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -333,6 +334,56 @@ TEST_F(ReportPage, MarksTheOntogeniesOnTheStagesOfTheTrajectoryFiles) {
     EXPECT_NE(ontogenies.find("<title>B&lt;i&gt;&amp;amp;: aligned stages 0 to 5, ages 2.500 to 21.250"),
               std::string::npos);
     EXPECT_NE(ontogenies.find("the data do not name it"), std::string::npos);
+}
+
+// The morphospace's labels never overlap, even when every trajectory ends in the same place: an
+// ancestor's name that finds no room nearby gives way to a number, and the key under the plot
+// names it. Every node and label can be hidden with the ancestors but the species'.
+TEST_F(ReportPage, PlacesTheMorphospaceLabelsApartOrNumbersThem) {
+    for (int node = 0; node < 7; ++node) {
+        for (int k = 0; k < 6; ++k) {
+            Configuration shape = reconstruction_.nodeStage(node, k);
+            // Onsets spread out; every offset within a hair of the others.
+            const double spread = k == 4 ? 0.001 * node : 0.3 * node * (4 - k);
+            shape[1] = {1.0 + spread, 0.2 * k, 0.0};
+            shape[2] = {0.5, 1.0 - spread, 0.0};
+        }
+    }
+    const std::string html = page();
+    const std::string figure = sectionOf(html, "morphospace");
+    struct Box {
+        double left, top, right, bottom;
+        std::string text;
+    };
+    std::vector<Box> boxes;
+    const std::regex label(
+        R"re(<text (class="ancestor" )?x="([-0-9.]+)" y="([-0-9.]+)" font-size="11"[^>]*>([^<]*)</text>)re");
+    std::set<std::string> numbers;
+    for (auto it = std::sregex_iterator(figure.begin(), figure.end(), label); it != std::sregex_iterator();
+         ++it) {
+        // The width of the text as shown: each entity is one character.
+        const std::string text = std::regex_replace(std::string((*it)[4]), std::regex("&[a-z]+;"), "&");
+        const double x = std::stod((*it)[2]);
+        const double y = std::stod((*it)[3]);
+        boxes.push_back({x, y - 10.0, x + textWidth(text, 11.0), y + 2.0, text});
+        if (text.find(" = ") == std::string::npos && std::isdigit(static_cast<unsigned char>(text[0]))) {
+            numbers.insert(text);
+        }
+    }
+    EXPECT_GE(boxes.size(), 7u);
+    for (std::size_t a = 0; a < boxes.size(); ++a) {
+        for (std::size_t b = a + 1; b < boxes.size(); ++b) {
+            const bool apart = boxes[a].right <= boxes[b].left || boxes[b].right <= boxes[a].left ||
+                               boxes[a].bottom <= boxes[b].top || boxes[b].bottom <= boxes[a].top;
+            EXPECT_TRUE(apart) << boxes[a].text << " covers " << boxes[b].text;
+        }
+    }
+    EXPECT_FALSE(numbers.empty()) << "the crowd leaves some ancestor without room for its name";
+    for (const std::string& number : numbers) {
+        EXPECT_NE(figure.find(">" + number + " = IntNod"), std::string::npos) << number;
+    }
+    EXPECT_NE(figure.find("<input type=\"checkbox\" id=\"show-ancestors\""), std::string::npos);
+    EXPECT_EQ(countOf(figure, "<g class=\"ancestor\"><title>"), 3u) << "the three ancestors' lines";
 }
 
 // The trajectory drawing is shown scaled to the column: the page's copy gets a view box that ends
