@@ -455,8 +455,9 @@ void writeShapeSection(std::ostream& page, const ReportInput& input, int number)
     }
     if (turnable) {
         page << "<p class=\"turn-help\" hidden=\"hidden\"><button type=\"button\" class=\"turn-reset\">Reset "
-                "the view</button> <span class=\"note\">Drag a panel to turn the shapes; every panel turns "
-                "with it.</span></p>\n";
+                "the view</button> <span class=\"note\">Drag a panel, or use the arrow keys on it, to turn "
+                "the "
+                "shapes; every panel turns with it.</span></p>\n";
     }
     // Each card is drawn once: on the page as a picture of its own, and placed in the saved figure.
     struct Card {

@@ -159,6 +159,15 @@ const char* const kTurningScript = R"(
   });
   pictures.forEach(function (svg) {
     svg.classList.add("turnable");
+    svg.setAttribute("tabindex", "0");
+    svg.addEventListener("keydown", function (event) {
+      var steps = { ArrowLeft: [-0.1, 0], ArrowRight: [0.1, 0], ArrowUp: [0, -0.1], ArrowDown: [0, 0.1] };
+      var step = steps[event.key];
+      if (step) {
+        turn(step[0], step[1]);
+        event.preventDefault();
+      }
+    });
     svg.addEventListener("pointerdown", function (event) {
       from = [event.clientX, event.clientY];
       event.preventDefault();

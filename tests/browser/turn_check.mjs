@@ -75,6 +75,10 @@ try {
     });
   const savedTurned = await savedCircle();
 
+  const beforeKeys = await drawings(page);
+  await page.locator("#shapes svg.turnable").first().focus();
+  await page.keyboard.press("ArrowUp");
+  check((await drawings(page))[2] !== beforeKeys[2], "the arrow keys on a panel turn the shapes too");
   await page.locator("button.turn-reset").click();
   const reset = await drawings(page);
   const savedReset = await savedCircle();
