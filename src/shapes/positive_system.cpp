@@ -9,7 +9,7 @@ namespace vorlan {
 
 namespace {
 
-constexpr double kRelativePivotLimit = 1e-12;
+constexpr double kCholeskyPivotLimit = 1e-12;
 
 std::size_t at(int row, int column, int size) {
     return static_cast<std::size_t>(row) * static_cast<std::size_t>(size) + static_cast<std::size_t>(column);
@@ -52,7 +52,7 @@ void solvePositiveSystem(std::vector<double>& matrix, int size, std::span<double
     for (int i = 0; i < size; ++i) {
         largest = std::max(largest, matrix[at(i, i, size)]);
     }
-    factorise(matrix, size, kRelativePivotLimit * largest);
+    factorise(matrix, size, kCholeskyPivotLimit * largest);
     // R'y = values, forward; then Rx = y, backward. Rows of R that are zero give zeros.
     for (int k = 0; k < size; ++k) {
         const double* rowK = &matrix[at(k, 0, size)];

@@ -20,7 +20,7 @@ namespace {
 // changes by less than this share in a round, as geomorph's gpagen stops. The points themselves
 // settle more slowly: the spacing of all specimens' points along a curve may shift together with
 // little change in energy. Each round costs a factorisation and a system per specimen.
-constexpr double kSettledShare = 1e-4;
+constexpr double kSlidingSettledShare = 1e-4;
 constexpr int kMostRounds = 100;
 
 // A point between a curve's ends, and its two neighbours along the curve.
@@ -346,7 +346,7 @@ SlidingResult superimposeAndSlide(Dataset& data, Alignment alignment, SlideCrite
         const double before = sumOfSquares;
         sumOfSquares = superimposeFromCurves();
         energy = bendingEnergyOfMean(mean[0], data.dimensionCount);
-        if (std::abs(sumOfSquares - before) <= kSettledShare * before) {
+        if (std::abs(sumOfSquares - before) <= kSlidingSettledShare * before) {
             result.settled = true;
             break;
         }

@@ -11,13 +11,6 @@
 
 namespace vorlan {
 
-namespace {
-
-// The mean settles when it moves by less than this share of its own size in one iteration;
-// rotations are exact to rounding, so it gets there in a few iterations on real data.
-constexpr double kSettledShare = 1e-12;
-constexpr int kMostIterations = 1000;
-
 Landmark centroidOf(ConstConfiguration configuration) {
     Landmark sum;
     for (const Landmark& point : configuration) {
@@ -28,6 +21,13 @@ Landmark centroidOf(ConstConfiguration configuration) {
     const double count = static_cast<double>(configuration.size());
     return {sum.x / count, sum.y / count, sum.z / count};
 }
+
+namespace {
+
+// The mean settles when it moves by less than this share of its own size in one iteration;
+// rotations are exact to rounding, so it gets there in a few iterations on real data.
+constexpr double kSettledShare = 1e-12;
+constexpr int kMostIterations = 1000;
 
 double squaredLength(ConstConfiguration configuration) {
     double sum = 0.0;

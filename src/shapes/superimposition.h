@@ -20,6 +20,9 @@ struct SuperimpositionResult {
 // (shape), or coordinates whose squares overflow.
 SuperimpositionResult superimposeSpecimens(Dataset& data, Alignment alignment);
 
+// The mean of the landmarks, summed in order.
+Landmark centroidOf(ConstConfiguration configuration);
+
 // The square root of the summed squared distances of the landmarks from their centroid.
 double centroidSize(ConstConfiguration configuration, int dimensionCount);
 

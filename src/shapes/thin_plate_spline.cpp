@@ -1,5 +1,7 @@
 #include "shapes/thin_plate_spline.h"
 
+#include "shapes/superimposition.h"
+
 #include <cmath>
 #include <cstddef>
 
@@ -7,23 +9,12 @@ namespace vorlan {
 
 namespace {
 
-double distanceBetween(const Landmark& a, const Landmark& b) {
+double kernelDistance(const Landmark& a, const Landmark& b) {
     return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
 }
 
 double coordinate(const Landmark& point, int axis) {
     return axis == 0 ? point.x : axis == 1 ? point.y : point.z;
-}
-
-Landmark centroidOf(ConstConfiguration configuration) {
-    Landmark sum;
-    for (const Landmark& point : configuration) {
-        sum.x += point.x;
-        sum.y += point.y;
-        sum.z += point.z;
-    }
-    const double count = static_cast<double>(configuration.size());
-    return {sum.x / count, sum.y / count, sum.z / count};
 }
 
 // The spline system [K P; P' 0]: K the kernel between reference landmarks, P a row (1, x, y[, z])
@@ -34,7 +25,7 @@ std::vector<double> splineSystem(const std::vector<Landmark>& reference, int dim
     std::vector<double> matrix(size * size, 0.0);
     for (std::size_t i = 0; i < count; ++i) {
         for (std::size_t j = 0; j < i; ++j) {
-            const double k = splineKernel(distanceBetween(reference[i], reference[j]), dimensionCount);
+            const double k = splineKernel(kernelDistance(reference[i], reference[j]), dimensionCount);
             matrix[i * size + j] = k;
             matrix[j * size + i] = k;
         }
@@ -65,7 +56,7 @@ std::optional<ThinPlateSpline> ThinPlateSpline::forReference(ConstConfiguration 
     const Landmark centre = centroidOf(reference);
     double squares = 0.0;
     for (const Landmark& point : reference) {
-        const double d = distanceBetween(point, centre);
+        const double d = kernelDistance(point, centre);
         squares += d * d;
     }
     const double size = std::sqrt(squares);
@@ -129,7 +120,7 @@ Landmark ThinPlateSpline::map(const SplineWarp& warp, const Landmark& point) con
         image.z += step.z * t;
     }
     for (std::size_t i = 0; i < reference_.size(); ++i) {
-        const double u = splineKernel(distanceBetween(q, reference_[i]), dimensionCount_);
+        const double u = splineKernel(kernelDistance(q, reference_[i]), dimensionCount_);
         image.x += warp.weights[i].x * u;
         image.y += warp.weights[i].y * u;
         image.z += warp.weights[i].z * u;
