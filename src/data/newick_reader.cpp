@@ -240,7 +240,7 @@ NewickParse parseNewick(std::string_view text) {
     return result;
 }
 
-NewickParse parseNextNewick(std::string_view text, std::size_t& at) {
+NewickParse parseNextNewick(std::string_view text, std::size_t& at, int firstLine) {
     NewickParse result;
     NewickScanner scanner(text, at);
     try {
@@ -258,7 +258,8 @@ NewickParse parseNextNewick(std::string_view text, std::size_t& at) {
         scanner.advance();
         result.complete = true;
     } catch (const SyntaxProblem& problem) {
-        result.problem = formatText("line %i: %s", lineOf(text, problem.at), problem.what.c_str());
+        result.problem =
+            formatText("line %i: %s", lineOf(text, problem.at) + firstLine - 1, problem.what.c_str());
         result.tree = NewickTree{};
     }
     at = scanner.position();

@@ -35,8 +35,9 @@ struct NewickParse {
 NewickParse parseNewick(std::string_view text);
 
 // One tree of a text holding several (one per line, as tree samplers write them), from `at` to its
-// ";", after which `at` is left. Line numbers in `problem` are those of the whole text.
-NewickParse parseNextNewick(std::string_view text, std::size_t& at);
+// ";", after which `at` is left. Line numbers in `problem` count from `firstLine`, the line of the
+// file that the text begins on.
+NewickParse parseNextNewick(std::string_view text, std::size_t& at, int firstLine = 1);
 
 // Whether anything but blanks and comments follows `at`.
 bool holdsMoreNewick(std::string_view text, std::size_t at);

@@ -227,54 +227,31 @@ std::string treeTextInPlace(std::string_view text, const TreesBlock& block) {
     return tree;
 }
 
-// The labels of a tree as its TRANSLATE table names them.
-void translateLabels(const std::unordered_map<std::string, Word>& translate, NewickTree& tree) {
-    for (std::size_t k = 0; k < tree.leafNames.size(); ++k) {
-        const auto entry = translate.find(tree.leafNames[k]);
-        if (entry != translate.end()) {
-            tree.leafNames[k] = entry->second.text;
-            tree.leafQuoted[k] = entry->second.quoted;
-        }
-    }
-}
-
 } // namespace
 
-struct NexusTreeCursor::State {
-    explicit State(std::string_view whole) : text(whole), scanner(whole) { scanner.next(); } // #NEXUS
-    std::string_view text;
-    NexusScanner scanner;
-    bool inTreesBlock = false;
-    std::unordered_map<std::string, Word> translate;
-};
-
-NexusTreeCursor::NexusTreeCursor(std::string_view text) : state_(std::make_unique<State>(text)) {}
-NexusTreeCursor::~NexusTreeCursor() = default;
+NexusTreeCursor::NexusTreeCursor(std::istream& in, int line) : statements_(in, line) {}
 
 bool NexusTreeCursor::next(NewickParse& tree, std::string& name) {
-    NexusScanner& scanner = state_->scanner;
-    while (!scanner.atEnd()) {
-        if (!state_->inTreesBlock) {
-            if (lowerCase(scanner.next().text) != "begin") {
-                continue;
-            }
-            const std::string block = lowerCase(scanner.next().text);
-            scanner.skipCommand();
-            state_->inTreesBlock = block == "trees";
-            if (!state_->inTreesBlock) {
-                skipBlock(scanner);
-            }
-            continue;
+    std::string statement;
+    int firstLine = 1;
+    while (statements_.next(statement, firstLine)) {
+        NexusScanner scanner(statement);
+        std::string command = lowerCase(scanner.next().text);
+        if (command == "#nexus") {
+            command = lowerCase(scanner.next().text);
         }
-        const std::string command = lowerCase(scanner.next().text);
-        if (command == "end" || command == "endblock") {
-            scanner.skipCommand();
-            state_->inTreesBlock = false;
-        } else if (command == "translate") {
+        if (command == "begin") {
+            inTreesBlock_ = lowerCase(scanner.next().text) == "trees";
+        } else if (command == "end" || command == "endblock") {
+            inTreesBlock_ = false;
+        } else if (inTreesBlock_ && command == "translate") {
             TreesBlock block;
             readTranslateTable(scanner, block);
-            state_->translate = std::move(block.translate);
-        } else if (command == "tree" || command == "utree") {
+            translate_.clear();
+            for (auto& [key, word] : block.translate) {
+                translate_[key] = {word.text, word.quoted};
+            }
+        } else if (inTreesBlock_ && (command == "tree" || command == "utree")) {
             Word word = scanner.next();
             if (word.text == "*" && !word.quoted) {
                 word = scanner.next();
@@ -284,18 +261,20 @@ bool NexusTreeCursor::next(NewickParse& tree, std::string& name) {
                 word = scanner.next();
             }
             if (word.text != "=") {
-                scanner.skipCommand();
                 continue;
             }
             std::size_t at = scanner.position();
-            tree = parseNextNewick(state_->text, at);
-            scanner.skipCommand();
+            tree = parseNextNewick(statement, at, firstLine);
             if (tree.complete) {
-                translateLabels(state_->translate, tree.tree);
+                for (std::size_t k = 0; k < tree.tree.leafNames.size(); ++k) {
+                    const auto entry = translate_.find(tree.tree.leafNames[k]);
+                    if (entry != translate_.end()) {
+                        tree.tree.leafNames[k] = entry->second.first;
+                        tree.tree.leafQuoted[k] = entry->second.second;
+                    }
+                }
             }
             return true;
-        } else if (command != ";") {
-            scanner.skipCommand();
         }
     }
     return false;

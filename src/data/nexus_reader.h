@@ -5,11 +5,14 @@
 #pragma once
 
 #include "data/newick_reader.h"
+#include "data/statement_reader.h"
 
-#include <memory>
+#include <istream>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 
 namespace vorlan {
 
@@ -21,21 +24,21 @@ bool isNexusText(std::string_view text);
 NewickTree readNexusTree(std::string_view text, const std::string& sourceName, std::ostream& notes);
 
 // The trees of a NEXUS file one at a time, in the order of their TREE commands, each labelled as
-// the TRANSLATE table before it names its leaves (MrBayes, BEAST and RevBayes samples).
+// the TRANSLATE table before it names its leaves (MrBayes, BEAST and RevBayes samples). The file is
+// read a command at a time, never whole.
 class NexusTreeCursor {
   public:
-    explicit NexusTreeCursor(std::string_view text); // the text must outlive the cursor
-    ~NexusTreeCursor();
-    NexusTreeCursor(const NexusTreeCursor&) = delete;
-    NexusTreeCursor& operator=(const NexusTreeCursor&) = delete;
+    // The stream must outlive the cursor; `line` is the line of the file it stands on.
+    explicit NexusTreeCursor(std::istream& in, int line = 1);
 
     // The next tree as parsed (not complete when it cannot be parsed) and its name; false after
     // the last.
     bool next(NewickParse& tree, std::string& name);
 
   private:
-    struct State;
-    std::unique_ptr<State> state_;
+    StatementReader statements_;
+    bool inTreesBlock_ = false;
+    std::unordered_map<std::string, std::pair<std::string, bool>> translate_; // label, quoted
 };
 
 } // namespace vorlan

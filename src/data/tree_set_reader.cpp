@@ -19,29 +19,34 @@ namespace {
     throw RunError(error.what() + formatText("\n(in tree %s of %s)", name.c_str(), sourceName.c_str()));
 }
 
-bool startsWithNewick(std::string_view text) {
-    std::size_t at = 0;
-    while (at < text.size() && isBlank(text[at])) {
-        ++at;
-    }
-    return at < text.size() && (text[at] == '(' || text[at] == '[');
-}
-
 } // namespace
 
-TreeSetReader::TreeSetReader(std::string text, std::string sourceName, const Dataset& data,
+TreeSetReader::TreeSetReader(std::unique_ptr<std::istream> in, std::string sourceName, const Dataset& data,
                              TreeReading reading, TreeSetChoice choice)
-    : text_(std::move(text)), sourceName_(std::move(sourceName)), data_(data), reading_(reading),
+    : in_(std::move(in)), sourceName_(std::move(sourceName)), data_(data), reading_(reading),
       choice_(choice) {
+    using Traits = std::istream::traits_type;
     constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-    if (std::string_view(text_).starts_with(kByteOrderMark)) {
-        at_ = kByteOrderMark.size();
+    // The format is told by the first character after a byte-order mark and blanks.
+    int line = 1;
+    while (in_->peek() != Traits::eof()) {
+        const char c = Traits::to_char_type(in_->peek());
+        const bool markByte =
+            treadText_.size() < kByteOrderMark.size() &&
+            static_cast<unsigned char>(c) == static_cast<unsigned char>(kByteOrderMark[treadText_.size()]);
+        if (!isBlank(c) && !markByte) {
+            break;
+        }
+        line += c == '\n' ? 1 : 0;
+        treadText_.push_back(Traits::to_char_type(in_->get()));
     }
-    const std::string_view body = std::string_view(text_).substr(at_);
-    if (isNexusText(body)) {
+    const Traits::int_type first = in_->peek();
+    if (first == '#') {
         format_ = Format::Nexus;
-        nexus_ = std::make_unique<NexusTreeCursor>(body);
-    } else if (!startsWithNewick(body)) {
+        nexus_ = std::make_unique<NexusTreeCursor>(*in_, line);
+    } else if (first == '(' || first == '[') {
+        newick_ = std::make_unique<StatementReader>(*in_, line);
+    } else {
         format_ = Format::Tread;
     }
 }
@@ -55,7 +60,10 @@ bool TreeSetReader::nextParsed(ParsedTree& parsed, std::string& name, bool& newi
             return false;
         }
         treadRead_ = true;
-        std::istringstream in(text_);
+        std::istringstream in(treadText_ + StatementReader(*in_).rest());
+        if (in_->bad()) {
+            throw RunError(formatText("\nError. \"%s\" could not be read", sourceName_.c_str()));
+        }
         parsed = parseTreadTree(in, sourceName_, data_, keepUnmatched);
         return true;
     }
@@ -67,10 +75,13 @@ bool TreeSetReader::nextParsed(ParsedTree& parsed, std::string& name, bool& newi
         }
         name = formatText("%i (%s)", treesInFile_ + 1, treeName.c_str());
     } else {
-        if (!holdsMoreNewick(text_, at_)) {
+        std::string statement;
+        int firstLine = 1;
+        if (!newick_->next(statement, firstLine) || !holdsMoreNewick(statement, 0)) {
             return false;
         }
-        tree = parseNextNewick(text_, at_);
+        std::size_t at = 0;
+        tree = parseNextNewick(statement, at, firstLine);
     }
     if (!tree.complete) {
         throw RunError(formatText("\nError. The tree %s of %s cannot be read: %s", name.c_str(),
@@ -116,7 +127,11 @@ bool TreeSetReader::next(Tree& tree, std::ostream& notes) {
     bool newickText = false;
     while (true) {
         try {
-            if (!nextParsed(parsed, name, newickText)) {
+            const bool read = nextParsed(parsed, name, newickText);
+            if (in_->bad()) {
+                throw RunError(formatText("\nError. \"%s\" could not be read", sourceName_.c_str()));
+            }
+            if (!read) {
                 break;
             }
         } catch (const RunError& error) {
@@ -131,6 +146,9 @@ bool TreeSetReader::next(Tree& tree, std::ostream& notes) {
             ++taken_;
             return true;
         }
+    }
+    if (taken_ == 0 && treesInFile_ == 0) {
+        throw RunError(formatText("\nError. The tree file %s holds no tree", sourceName_.c_str()));
     }
     if (taken_ == 0) {
         throw RunError(formatText("\nError. %s holds %i trees: none is left after a burn-in of %i",

@@ -9,6 +9,9 @@
 #include "data/tree.h"
 #include "data/tree_file.h"
 
+#include "data/statement_reader.h"
+
+#include <istream>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -25,9 +28,9 @@ struct TreeSetChoice {
 
 class TreeSetReader {
   public:
-    // The text is the whole file; its trees are parsed one at a time as next() asks for them.
-    TreeSetReader(std::string text, std::string sourceName, const Dataset& data, TreeReading reading,
-                  TreeSetChoice choice);
+    // The file's trees are read and parsed one at a time, as next() asks for them.
+    TreeSetReader(std::unique_ptr<std::istream> in, std::string sourceName, const Dataset& data,
+                  TreeReading reading, TreeSetChoice choice);
 
     // The next tree taken, checked as a single tree is (a tree that is not is a RunError naming it);
     // false after the last. Notes (leaves pruned) are written for the first tree only. A file
@@ -42,14 +45,15 @@ class TreeSetReader {
     bool nextParsed(ParsedTree& parsed, std::string& name, bool& newickText);
     Tree checked(ParsedTree&& parsed, bool newickText, const std::string& name, std::ostream& notes) const;
 
-    std::string text_;
+    std::unique_ptr<std::istream> in_;
     std::string sourceName_;
     const Dataset& data_;
     TreeReading reading_;
     TreeSetChoice choice_;
     Format format_ = Format::Newick;
-    std::size_t at_ = 0; // Newick: where the next tree begins
+    std::unique_ptr<StatementReader> newick_;
     std::unique_ptr<NexusTreeCursor> nexus_;
+    std::string treadText_; // a tread file: its text up to where the format was told
     bool treadRead_ = false;
     int treesInFile_ = 0; // read so far, the burn-in included
     int taken_ = 0;

@@ -2,7 +2,6 @@
 
 #include "core/errors.h"
 #include "core/text_format.h"
-#include "data/line_reader.h"
 #include "data/tps_reader.h"
 #include "data/tree_file.h"
 #include "driver/specimen_file_input.h"
@@ -43,18 +42,14 @@ bool readsTreeSet(const RunSettings& settings) {
 }
 
 std::shared_ptr<TreeSetReader> openInputTreeSet(const RunSettings& settings, const Dataset& data) {
-    std::ifstream file(settings.treePath, std::ios::binary);
-    if (!file.is_open()) {
+    auto file = std::make_unique<std::ifstream>(settings.treePath, std::ios::binary);
+    if (!file->is_open()) {
         throw RunError(formatText("\nError. \"%s\" not found in vorlan folder", settings.treePath.c_str()));
-    }
-    std::string text = readWholeStream(file);
-    if (file.bad()) {
-        throw RunError(formatText("\nError. \"%s\" could not be read", settings.treePath.c_str()));
     }
     const TreeReading reading{.pruneLeaves = settings.pruneLeaves};
     const TreeSetChoice choice{
         .burnin = settings.burnin, .limit = settings.treeLimit, .all = settings.allTrees};
-    return std::make_shared<TreeSetReader>(std::move(text), settings.treePath, data, reading, choice);
+    return std::make_shared<TreeSetReader>(std::move(file), settings.treePath, data, reading, choice);
 }
 
 std::vector<LandmarkLink> readInputLinks(const RunSettings& settings, const Dataset& data) {
