@@ -396,6 +396,53 @@ FlatShape meanShape(const Projection& projection, const TrajectoryConfigurations
     return projection.flatten(ConstConfiguration(mean.data(), static_cast<std::size_t>(landmarkCount)));
 }
 
+// A card of the figure: the key or a node's two panels, drawn once and shown twice, on the page
+// as a picture of its own and placed in the saved figure.
+struct Card {
+    std::string name; // plain text
+    bool species = false;
+    std::string label;
+    std::string drawing; // the card's panels, without the <svg> around them
+    double width = 0.0, height = 0.0;
+};
+
+void writeCards(std::ostream& page, const std::vector<Card>& cards) {
+    page << "<div class=\"cards\">\n";
+    for (const Card& card : cards) {
+        page << "<div class=\"card\"><h3>"
+             << (card.species ? "<i class=\"species\">" + card.name + "</i>" : card.name)
+             << "</h3>\n<svg width=\"" << svgNumber(card.width) << "\" height=\"" << svgNumber(card.height)
+             << "\" viewBox=\"0 0 " << svgNumber(card.width) << " " << svgNumber(card.height)
+             << "\" role=\"img\" aria-label=\"" << card.label << "\">\n"
+             << card.drawing << "</svg></div>\n";
+    }
+    page << "</div>\n";
+}
+
+// The saved figure: the key, then the nodes two to a row, each under its name.
+std::string savedFigureOf(const std::vector<Card>& cards) {
+    const double column = 2.0 * kPanel + 3.0 * kCardGap;
+    const double row = kPanel + kCaption + kCardTitle + kCardGap;
+    const double keyRow = kKeyPanel + kCaption + kCardTitle + kCardGap;
+    const std::size_t rows = cards.size() / 2; // the key has a row of its own
+    const double width = 2.0 * column;
+    const double height = keyRow + row * static_cast<double>(rows);
+    std::ostringstream figure;
+    figure << "<svg width=\"" << svgNumber(width) << "\" height=\"" << svgNumber(height)
+           << "\" viewBox=\"0 0 " << svgNumber(width) << " " << svgNumber(height) << "\">\n";
+    for (std::size_t i = 0; i < cards.size(); ++i) {
+        const double left = i == 0 ? 0.0 : column * static_cast<double>((i - 1) % 2);
+        const double top = i == 0 ? 0.0 : keyRow + row * static_cast<double>((i - 1) / 2);
+        figure << "<g transform=\"translate(" << svgNumber(left) << " " << svgNumber(top)
+               << ")\"><text x=\"0\" y=\"15\" font-size=\"13\" font-weight=\"bold\""
+               << (cards[i].species ? " font-style=\"italic\"" : "") << ">" << cards[i].name
+               << "</text>\n<g transform=\"translate(0 " << svgNumber(kCardTitle) << ")\">\n"
+               << cards[i].drawing << "</g></g>\n";
+    }
+    figure << "</svg>\n";
+    return figure.str();
+}
+
 } // namespace
 
 void writeShapeSection(std::ostream& page, const ReportInput& input, int number) {
@@ -459,19 +506,12 @@ void writeShapeSection(std::ostream& page, const ReportInput& input, int number)
                 "the "
                 "shapes; every panel turns with it.</span></p>\n";
     }
-    // Each card is drawn once: on the page as a picture of its own, and placed in the saved figure.
-    struct Card {
-        std::string title;
-        std::string label;
-        std::string drawing; // the card's panels, without the <svg> around them
-        double width = 0.0, height = 0.0;
-    };
     std::vector<Card> cards;
     {
         std::ostringstream key;
         const PanelDrawing drawing{.shape = &mean, .frame = &*keyFrame, .turnable = turnable};
         writeKeyPanel(key, drawing, input.links);
-        cards.push_back({"Key", "The mean shape with its landmarks numbered", key.str(), kKeyPanel,
+        cards.push_back({"Key", false, "The mean shape with its landmarks numbered", key.str(), kKeyPanel,
                          kKeyPanel + kCaption});
     }
     for (std::size_t i = 0; i < nodes.size(); ++i) {
@@ -490,44 +530,13 @@ void writeShapeSection(std::ostream& page, const ReportInput& input, int number)
         writeShapePanel(panels, offset, kPanel + kCardGap, input.links,
                         formatText("offset, aligned stage %i", shapes.offsetStage));
         const std::string name = escapeHtml(nodeName(input, shapes.node));
-        cards.push_back({input.tree.isTerminal(shapes.node) ? "<i class=\"species\">" + name + "</i>" : name,
+        cards.push_back({name, input.tree.isTerminal(shapes.node),
                          "Shapes of " + name + " at the onset and the offset", panels.str(),
                          2.0 * kPanel + kCardGap, kPanel + kCaption});
     }
-    page << "<figure>\n<div class=\"cards\">\n";
-    for (const Card& card : cards) {
-        page << "<div class=\"card\"><h3>" << card.title << "</h3>\n<svg width=\"" << svgNumber(card.width)
-             << "\" height=\"" << svgNumber(card.height) << "\" viewBox=\"0 0 " << svgNumber(card.width)
-             << " " << svgNumber(card.height) << "\" role=\"img\" aria-label=\"" << card.label << "\">\n"
-             << card.drawing << "</svg></div>\n";
-    }
-    page << "</div>\n";
-    // The saved figure: the key, then the nodes two to a row, each under its name.
-    const double column = 2.0 * kPanel + kCardGap + 2.0 * kCardGap;
-    const double row = kPanel + kCaption + kCardTitle + kCardGap;
-    const double keyRow = kKeyPanel + kCaption + kCardTitle + kCardGap;
-    const std::size_t rows = (cards.size() - 1 + 1) / 2;
-    const double width = 2.0 * column;
-    const double height = keyRow + row * static_cast<double>(rows);
-    std::ostringstream figure;
-    figure << "<svg width=\"" << svgNumber(width) << "\" height=\"" << svgNumber(height)
-           << "\" viewBox=\"0 0 " << svgNumber(width) << " " << svgNumber(height) << "\">\n";
-    for (std::size_t i = 0; i < cards.size(); ++i) {
-        const double left = i == 0 ? 0.0 : column * static_cast<double>((i - 1) % 2);
-        const double top = i == 0 ? 0.0 : keyRow + row * static_cast<double>((i - 1) / 2);
-        const bool italic = cards[i].title.rfind("<i", 0) == 0;
-        const std::string plain =
-            italic ? cards[i].title.substr(cards[i].title.find('>') + 1,
-                                           cards[i].title.rfind("</i>") - cards[i].title.find('>') - 1)
-                   : cards[i].title;
-        figure << "<g transform=\"translate(" << svgNumber(left) << " " << svgNumber(top)
-               << ")\"><text x=\"0\" "
-               << "y=\"15\" font-size=\"13\" font-weight=\"bold\"" << (italic ? " font-style=\"italic\"" : "")
-               << ">" << plain << "</text>\n<g transform=\"translate(0 " << svgNumber(kCardTitle) << ")\">\n"
-               << cards[i].drawing << "</g></g>\n";
-    }
-    figure << "</svg>\n";
-    writeSvgDownload(page, standaloneSvg(figure.str()), figureFileName(input.settings, "shapes"));
+    page << "<figure>\n";
+    writeCards(page, cards);
+    writeSvgDownload(page, standaloneSvg(savedFigureOf(cards)), figureFileName(input.settings, "shapes"));
     page << "</figure>\n";
     if (turnable) {
         page << "<script>" << kTurningScript << "</script>\n";
