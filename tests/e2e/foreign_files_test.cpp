@@ -214,6 +214,16 @@ TEST_F(ForeignFiles, RunsInTwoFoldersSharingTheirResultsFolderKeepEachOthersResu
         << failed.errorText;
     EXPECT_EQ(snapshot(shared), cleanResults_);
     EXPECT_TRUE(snapshot(first).empty());
+
+    // A run killed in the shared folder is undone by a run from the first folder that writes there.
+    const ProgramResult killedThere = run(shared, kFullRun, {"KILL_AT=offset"});
+    ASSERT_EQ(killedThere.signal, SIGKILL);
+    const ProgramResult undone = run(first, withPrefix("../shared/run"), {"FAIL_AT=landmark"});
+    EXPECT_EQ(undone.exitStatus, 1) << undone.output << undone.errorText;
+    EXPECT_EQ(undone.errorText.rfind("Note: an earlier run in this folder was killed", 0), 0u)
+        << undone.errorText;
+    EXPECT_EQ(snapshot(shared), cleanResults_);
+    EXPECT_TRUE(snapshot(first).empty());
 }
 
 // Runs started together in the two folders take turns over the shared folder: it ends with the
