@@ -89,7 +89,19 @@ int checkInputs(const RunSettings& settings, std::ostream& out, std::ostream& er
     checkSpecimenAlignment(data, settings, err);
     Problems problems;
     try {
-        (void)readInputTree(settings, data, err);
+        if (readsTreeSet(settings)) {
+            readEveryTree(*openInputTreeSet(settings, data), err);
+        } else {
+            const TreeResolutions tree = readInputTree(settings, data, err);
+            if (tree.polytomyCount > 0) {
+                printText(err,
+                          "\nNote: the tree has %i polytomies below its base: a run analyses %zu of its %.0f "
+                          "binary "
+                          "resolutions",
+                          tree.polytomyCount, tree.trees.size(), tree.resolutionCount);
+                err.flush();
+            }
+        }
     } catch (const RunError& error) {
         problems.tree = error.what();
     }

@@ -52,6 +52,12 @@ std::shared_ptr<TreeSetReader> openInputTreeSet(const RunSettings& settings, con
     return std::make_shared<TreeSetReader>(std::move(file), settings.treePath, data, reading, choice);
 }
 
+void readEveryTree(TreeSetReader& trees, std::ostream& notes) {
+    Tree tree;
+    while (trees.next(tree, notes)) {
+    }
+}
+
 std::vector<LandmarkLink> readInputLinks(const RunSettings& settings, const Dataset& data) {
     if (settings.linksPath.empty()) {
         return {};

@@ -27,6 +27,9 @@ bool readsTreeSet(const RunSettings& settings);
 // The trees of --trees and --burnin, to be read one at a time.
 std::shared_ptr<TreeSetReader> openInputTreeSet(const RunSettings& settings, const Dataset& data);
 
+// Reads every tree the set gives (--check), each checked as a run would check it.
+void readEveryTree(TreeSetReader& trees, std::ostream& notes);
+
 // The wireframe of --links, checked against the data's landmarks; none without the option.
 std::vector<LandmarkLink> readInputLinks(const RunSettings& settings, const Dataset& data);
 

@@ -104,7 +104,13 @@ void writeFilesSection(std::ostream& page, const ReportInput& input, int number)
     const std::size_t folder = folderOf(settings.outputPrefix).size();
     page << "<section id=\"files\">\n<h2>" << number << ". The files of this run</h2>\n"
          << "<table>\n<thead><tr><th>File</th><th>What it holds</th></tr></thead>\n<tbody>\n";
-    for (const ResultFileEntry& entry : prefixedFiles(settings)) {
+    std::vector<ResultFileEntry> prefixed = prefixedFiles(settings);
+    if (input.treeSet.kind != TreeSetKind::None) {
+        prefixed.push_back(
+            {settings.outputPrefix + "_tree_set.csv",
+             "every clade's share of the trees and of their changes in timing (comma-separated)"});
+    }
+    for (const ResultFileEntry& entry : prefixed) {
         writeEntry(page, entry, entry.name.substr(folder), true);
     }
     for (const ResultFileEntry& entry : exportFiles(settings)) {
