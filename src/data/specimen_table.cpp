@@ -31,6 +31,8 @@ class TableHeader {
         }
     }
 
+    std::size_t columnCount() const { return names_.size(); }
+
     std::optional<std::size_t> find(std::string_view name) const {
         for (std::size_t i = 0; i < names_.size(); ++i) {
             if (names_[i] == name) {
@@ -53,6 +55,18 @@ class TableHeader {
   private:
     std::vector<std::string> names_;
 };
+
+// A row with more fields than the header has most often a number written with a decimal comma
+// (30,698), which would be read as two values, the first one wrong.
+void refuseSurplusFields(const std::vector<std::string>& fields, const TableHeader& header,
+                         const std::string& sourceName, int line) {
+    if (fields.size() > header.columnCount()) {
+        refuseLine(sourceName, line,
+                   formatText("the row has %i fields and the header %i; write numbers with a decimal point "
+                              "(30.698, not 30,698), and put a field that holds a comma in double quotes",
+                              static_cast<int>(fields.size()), static_cast<int>(header.columnCount())));
+    }
+}
 
 std::string fieldAt(const std::vector<std::string>& fields, std::optional<std::size_t> column) {
     return column && *column < fields.size() ? trimmedText(fields[*column]) : std::string();
@@ -166,6 +180,7 @@ std::vector<SpecimenFileRow> readSpecimenTable(std::string_view text, const std:
         const std::vector<std::string> fields = csvFieldsOf(line);
         SpecimenFileRow& row = rows.emplace_back();
         row.line = reader.lineNumber();
+        refuseSurplusFields(fields, header, sourceName, row.line);
         row.file = fieldAt(fields, fileColumn);
         row.species = fieldAt(fields, speciesColumn);
         row.id = fieldAt(fields, idColumn);
@@ -203,6 +218,7 @@ std::vector<CurveTableRow> readCurveTable(std::string_view text, const std::stri
         const std::vector<std::string> fields = csvFieldsOf(line);
         CurveTableRow& row = rows.emplace_back();
         row.line = reader.lineNumber();
+        refuseSurplusFields(fields, header, sourceName, row.line);
         row.curve = wholeNumberOf(fieldAt(fields, 0), sourceName, row.line, "curve number");
         row.startLandmark = wholeNumberOf(fieldAt(fields, startColumn), sourceName, row.line, "landmark");
         row.endLandmark = wholeNumberOf(fieldAt(fields, endColumn), sourceName, row.line, "landmark");
