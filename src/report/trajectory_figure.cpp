@@ -14,8 +14,9 @@ namespace vorlan {
 
 namespace {
 
-// The room beyond the last coordinate: the end marks are 40 pixels wide about their x.
-constexpr double kRightRoom = 40.0;
+// The room beyond the last coordinate: the end marks are 40 pixels wide about their x, and the
+// grid's dashes end a little below its last row.
+constexpr double kRoom = 40.0;
 
 bool isSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n';
@@ -31,9 +32,9 @@ double valueAt(std::string_view text, std::size_t at) {
 
 } // namespace
 
-double drawnRightEdge(std::string_view drawing) {
-    double right = 0.0;
-    for (std::size_t at = drawing.find('x'); at != std::string_view::npos; at = drawing.find('x', at + 1)) {
+double drawnReach(std::string_view drawing, char axis) {
+    double reach = 0.0;
+    for (std::size_t at = drawing.find(axis); at != std::string_view::npos; at = drawing.find(axis, at + 1)) {
         if (at == 0 || !isSpace(drawing[at - 1])) {
             continue;
         }
@@ -52,29 +53,30 @@ double drawnRightEdge(std::string_view drawing) {
             ++i;
         }
         if (i < drawing.size() && drawing[i] == '"') {
-            right = std::max(right, valueAt(drawing, i + 1));
+            reach = std::max(reach, valueAt(drawing, i + 1));
         }
     }
-    return right;
+    return reach;
 }
 
 void writeTrajectoryDrawingFigure(std::ostream& page, const ReportInput& input) {
     std::ostringstream file;
     writeTrajectoryDrawing(file, input.reconstruction, input.data, input.tree);
     const std::string drawing = file.str();
-    // The page's copy is given a view box that ends where the drawing does, so that it scales to
-    // the column; the file is saved as the run wrote it.
+    // The page's copy is given a view box that ends where the drawing does (the file leaves more
+    // than half its width blank), so that it scales to the column; the file is saved as written.
     const std::size_t height = drawing.find("height=\"");
     if (drawing.rfind("<svg width=\"5001\" ", 0) != 0 || height == std::string::npos) {
         return;
     }
-    const double drawingHeight = valueAt(drawing, height + 8);
-    const double right = std::min(5001.0, drawnRightEdge(drawing) + kRightRoom);
+    const double right = std::min(5001.0, drawnReach(drawing, 'x') + kRoom);
+    const double bottom = std::min(valueAt(drawing, height + 8), drawnReach(drawing, 'y') + kRoom);
     std::string shown = drawing;
-    shown.insert(4, " viewBox=\"0 0 " + svgNumber(right) + " " + svgNumber(drawingHeight) +
-                        "\" preserveAspectRatio=\"xMinYMin meet\"");
-    const std::size_t widthAt = shown.find(" width=\"5001\"");
-    shown.replace(widthAt, 13, " width=\"" + svgNumber(right) + "\"");
+    // The view box first, then the width and height it has, in place of the file's.
+    const std::size_t sizeEnd = shown.find('"', height + 8) + 1;
+    shown.replace(4, sizeEnd - 4,
+                  " viewBox=\"0 0 " + svgNumber(right) + " " + svgNumber(bottom) + "\" width=\"" +
+                      svgNumber(right) + "\" height=\"" + svgNumber(bottom) + "\"");
     const std::string name = escapeHtml(input.settings.outputPrefix + "_traj.svg");
     page << "<figure>\n<img class=\"drawing\" alt=\"The trajectory drawing " << name
          << "\" src=\"data:image/svg+xml;base64," << base64Text(shown) << "\"/>\n";

@@ -9,8 +9,9 @@
 
 namespace vorlan {
 
-// The right edge of what `drawing` draws: the largest x, x1 or x2 it gives, nothing when none.
-double drawnRightEdge(std::string_view drawing);
+// How far what `drawing` draws reaches along `axis` ('x' or 'y'): the largest value it gives an
+// attribute x, x1 or x2 (y, y1, y2); 0 when none.
+double drawnReach(std::string_view drawing, char axis);
 
 void writeTrajectoryDrawingFigure(std::ostream& page, const ReportInput& input);
 

@@ -387,7 +387,7 @@ TEST_F(ReportPage, PlacesTheMorphospaceLabelsApartOrNumbersThem) {
 }
 
 // The trajectory drawing is shown scaled to the column: the page's copy gets a view box that ends
-// where the drawing does, and the link saves the file exactly as the run writes it.
+// where the drawing does (right and bottom), and the link saves the file exactly as the run writes it.
 TEST_F(ReportPage, ShowsTheTrajectoryDrawingScaledAndSavesItAsWritten) {
     const std::string ontogenies = sectionOf(page(), "ontogenies");
     const auto dataOf = [&](const std::string& start) {
@@ -398,10 +398,13 @@ TEST_F(ReportPage, ShowsTheTrajectoryDrawingScaledAndSavesItAsWritten) {
                                      "src=\"data:image/svg+xml;base64,");
     std::ostringstream file;
     writeTrajectoryDrawing(file, reconstruction_, data_, tree_);
-    const std::string right = svgNumber(drawnRightEdge(file.str()) + 40.0);
-    EXPECT_LT(drawnRightEdge(file.str()), 5001.0);
-    EXPECT_EQ(shown.rfind("<svg viewBox=\"0 0 " + right + " ", 0), 0u) << shown.substr(0, 120);
-    EXPECT_NE(shown.find(" width=\"" + right + "\""), std::string::npos);
+    // The stages end before x 2000, the marks reach 20 beyond; the grid ends at y 45 x 7 + 70.
+    const double right = drawnReach(file.str(), 'x');
+    EXPECT_GT(right, 1900.0);
+    EXPECT_LE(right, 2020.0);
+    EXPECT_EQ(drawnReach(file.str(), 'y'), 385.0);
+    const std::string box = svgNumber(right + 40.0) + " 425.0";
+    EXPECT_EQ(shown.rfind("<svg viewBox=\"0 0 " + box + "\" width=", 0), 0u) << shown.substr(0, 120);
     EXPECT_EQ(dataOf("download=\"frogs_traj.svg\" href=\"data:image/svg+xml;base64,"), file.str());
 }
 
