@@ -10,11 +10,6 @@ namespace vorlan {
 
 namespace {
 
-struct Polytomy {
-    int node = 0;
-    std::vector<int> branches; // its children in increasing number
-};
-
 std::vector<Polytomy> polytomiesOf(const ParsedTree& tree, int speciesCount) {
     std::vector<Polytomy> found;
     const std::vector<int> counts = branchCounts(tree);
@@ -39,7 +34,7 @@ std::vector<Polytomy> polytomiesOf(const ParsedTree& tree, int speciesCount) {
 // the 2i + 3 branches of the tree made of those before it.
 using Choice = std::vector<int>;
 
-std::vector<int> choiceSizes(const std::vector<Polytomy>& polytomies) {
+std::vector<int> choiceSizesOf(const std::vector<Polytomy>& polytomies) {
     std::vector<int> sizes;
     for (const Polytomy& polytomy : polytomies) {
         for (std::size_t i = 2; i < polytomy.branches.size(); ++i) {
@@ -49,15 +44,15 @@ std::vector<int> choiceSizes(const std::vector<Polytomy>& polytomies) {
     return sizes;
 }
 
-// The next choice in order, the last digit fastest; false after the last.
-bool advance(Choice& choice, const std::vector<int>& sizes) {
-    for (std::size_t digit = choice.size(); digit-- > 0;) {
-        if (++choice[digit] < sizes[digit]) {
-            return true;
-        }
-        choice[digit] = 0;
+// Choice number k in order, the last digit fastest.
+Choice choiceNumber(std::size_t k, const std::vector<int>& sizes) {
+    Choice choice(sizes.size(), 0);
+    for (std::size_t digit = sizes.size(); digit-- > 0;) {
+        const auto size = static_cast<std::size_t>(sizes[digit]);
+        choice[digit] = static_cast<int>(k % size);
+        k /= size;
     }
-    return false;
+    return choice;
 }
 
 // Resolves one polytomy in `parent`: its branches 0 and 1 hang from the node itself, then each
@@ -170,27 +165,27 @@ std::vector<Choice> drawnChoices(const std::vector<int>& sizes, int limit) {
 
 } // namespace
 
+Tree TreeResolutions::resolution(std::size_t k) const {
+    if (polytomies.empty()) {
+        ParsedTree copy = parsed;
+        return buildTree(std::move(copy), speciesCount);
+    }
+    const Choice choice = drawn ? drawnChoices[k] : choiceNumber(k, choiceSizes);
+    return resolvedTree(parsed, polytomies, choice, speciesCount);
+}
+
 TreeResolutions resolvePolytomies(ParsedTree&& parsed, int speciesCount, int limit) {
     TreeResolutions result;
-    const std::vector<Polytomy> polytomies = polytomiesOf(parsed, speciesCount);
-    result.polytomyCount = static_cast<int>(polytomies.size());
-    if (polytomies.empty()) {
-        result.trees.push_back(buildTree(std::move(parsed), speciesCount));
-        return result;
-    }
-    const std::vector<int> sizes = choiceSizes(polytomies);
-    result.resolutionCount = countOf(sizes);
+    result.speciesCount = speciesCount;
+    result.polytomies = polytomiesOf(parsed, speciesCount);
+    result.polytomyCount = static_cast<int>(result.polytomies.size());
+    result.choiceSizes = choiceSizesOf(result.polytomies);
+    result.resolutionCount = countOf(result.choiceSizes);
     result.drawn = result.resolutionCount > static_cast<double>(limit);
     if (result.drawn) {
-        for (const Choice& choice : drawnChoices(sizes, limit)) {
-            result.trees.push_back(resolvedTree(parsed, polytomies, choice, speciesCount));
-        }
-        return result;
+        result.drawnChoices = drawnChoices(result.choiceSizes, limit);
     }
-    Choice choice(sizes.size(), 0);
-    do {
-        result.trees.push_back(resolvedTree(parsed, polytomies, choice, speciesCount));
-    } while (advance(choice, sizes));
+    result.parsed = std::move(parsed);
     return result;
 }
 

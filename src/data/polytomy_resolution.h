@@ -7,6 +7,7 @@
 #include "data/tree.h"
 #include "data/tree_building.h"
 
+#include <cstddef>
 #include <vector>
 
 namespace vorlan {
@@ -14,11 +15,32 @@ namespace vorlan {
 // The seed of the resolutions drawn at random, the same in every run.
 inline constexpr unsigned kResolutionSeed = 1;
 
+// A node below the base with more than two branches, its children in increasing number.
+struct Polytomy {
+    int node = 0;
+    std::vector<int> branches;
+};
+
+// The resolutions of a tree, made one at a time as they are asked for, so that only the one being
+// analysed is held.
 struct TreeResolutions {
-    std::vector<Tree> trees;      // in the order they are made; the tree itself when it has no polytomy
     int polytomyCount = 0;        // nodes below the root with more than two branches
     double resolutionCount = 1.0; // all binary resolutions (may be far more than are made)
-    bool drawn = false;           // more than the limit: `trees` holds `limit` drawn at random
+    bool drawn = false;           // more than the limit: `limit` of them drawn at random
+
+    // The resolutions made: every one, or the ones drawn; 1 for a tree without polytomies.
+    std::size_t count() const {
+        return drawn ? drawnChoices.size() : static_cast<std::size_t>(resolutionCount);
+    }
+    // Resolution k, 0 the first; the tree itself when it has no polytomy.
+    Tree resolution(std::size_t k) const;
+
+    // What the resolutions are made from.
+    ParsedTree parsed;
+    int speciesCount = 0;
+    std::vector<Polytomy> polytomies;
+    std::vector<int> choiceSizes;               // per joined branch, the branches it may be placed on
+    std::vector<std::vector<int>> drawnChoices; // when drawn: each resolution's choices
 };
 
 // The resolutions of a tree whose leaves are checked and whose base has two branches. Up to

@@ -181,9 +181,7 @@ TreeResolutions readTreeText(TreeFormat format, const std::string& text, std::st
         return resolvePolytomies(std::move(parsed), S, reading.resolutionLimit);
     }
     checkDichotomous(parsed, S);
-    TreeResolutions single;
-    single.trees.push_back(buildTree(std::move(parsed), S));
-    return single;
+    return resolvePolytomies(std::move(parsed), S, 1);
 }
 
 // Without --prune, a tree whose leaves name species the data lack says how many such leaves
@@ -211,7 +209,7 @@ Tree readTreeFile(std::istream& in, const std::string& sourceName, const Dataset
                   const TreeReading& reading) {
     TreeReading strict = reading;
     strict.resolutionLimit = 0;
-    return std::move(readTreeResolutions(in, sourceName, data, notes, strict).trees.front());
+    return readTreeResolutions(in, sourceName, data, notes, strict).resolution(0);
 }
 
 TreeResolutions readTreeResolutions(std::istream& in, const std::string& sourceName, const Dataset& data,

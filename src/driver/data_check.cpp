@@ -98,7 +98,7 @@ int checkInputs(const RunSettings& settings, std::ostream& out, std::ostream& er
                           "\nNote: the tree has %i polytomies below its base: a run analyses %zu of its %.0f "
                           "binary "
                           "resolutions",
-                          tree.polytomyCount, tree.trees.size(), tree.resolutionCount);
+                          tree.polytomyCount, tree.count(), tree.resolutionCount);
                 err.flush();
             }
         }

@@ -148,7 +148,7 @@ void readTrees(Run& run, std::ostream& err) {
         return;
     }
     run.treeChoices = readInputTree(run.settings, run.data, err);
-    run.tree = run.treeChoices.trees.front();
+    run.tree = run.treeChoices.resolution(0);
 }
 
 // The trees after the run's own: the resolutions of its polytomies, or the rest of a set.
@@ -166,10 +166,10 @@ TreeSequence otherTrees(Run& run, std::ostream& err) {
     }
     auto next = std::make_shared<std::size_t>(0);
     return [&run, next](Tree& tree) {
-        if (*next == run.treeChoices.trees.size()) {
+        if (*next == run.treeChoices.count()) {
             return false;
         }
-        tree = std::move(run.treeChoices.trees[(*next)++]);
+        tree = run.treeChoices.resolution((*next)++);
         return true;
     };
 }
@@ -196,7 +196,7 @@ void chooseMainTree(Run& run, std::ostream& err, std::ostream* progress,
         run.treeSet.polytomyCount = run.treeChoices.polytomyCount;
         run.treeSet.resolutionCount = run.treeChoices.resolutionCount;
         run.treeSet.drawn = run.treeChoices.drawn;
-        run.treeChoices.trees.clear();
+        run.treeChoices = TreeResolutions{};
         noteMainResolution(run.treeSet, err);
     }
     run.timing.rootSideNode = chooseRootSide(run.tree);

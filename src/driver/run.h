@@ -33,7 +33,7 @@ struct Run {
     RunSettings settings;
     Dataset data;
     Tree tree;
-    TreeResolutions treeChoices; // with polytomies: every resolution, until the main one is chosen
+    TreeResolutions treeChoices; // with polytomies: its resolutions, until the main one is chosen
     std::shared_ptr<TreeSetReader> treeSetReader; // --trees: the trees after the first, read as analysed
     TreeSetSummary treeSet;                       // the changes over the resolutions or a set of trees
     DataBackup backup;                            // the data as read, before the interpolation

@@ -41,8 +41,8 @@ CladeSet cladesOf(const Tree& tree) {
 
 std::set<CladeSet> distinctTrees(const TreeResolutions& resolutions) {
     std::set<CladeSet> trees;
-    for (const Tree& tree : resolutions.trees) {
-        trees.insert(cladesOf(tree));
+    for (std::size_t k = 0; k < resolutions.count(); ++k) {
+        trees.insert(cladesOf(resolutions.resolution(k)));
     }
     return trees;
 }
@@ -64,7 +64,7 @@ TEST(PolytomyResolution, MakesEveryBinaryResolution) {
         EXPECT_EQ(resolutions.polytomyCount, c.polytomies);
         EXPECT_EQ(resolutions.resolutionCount, c.resolutions);
         EXPECT_FALSE(resolutions.drawn);
-        EXPECT_EQ(resolutions.trees.size(), static_cast<std::size_t>(c.resolutions));
+        EXPECT_EQ(resolutions.count(), static_cast<std::size_t>(c.resolutions));
         EXPECT_EQ(distinctTrees(resolutions).size(), static_cast<std::size_t>(c.resolutions));
     }
 }
@@ -73,21 +73,21 @@ TEST(PolytomyResolution, MakesEveryBinaryResolution) {
 // written with the first two branches joined.
 TEST(PolytomyResolution, NumbersAResolutionAsItsText) {
     const TreeResolutions resolutions = resolve("((A,B),((C,D,E),F));");
-    const Tree first = resolve("((A,B),(((C,E),D),F));").trees.front();
-    EXPECT_EQ(resolutions.trees.front().parent, first.parent);
-    EXPECT_EQ(resolutions.trees.front().nodeOrder, first.nodeOrder);
-    EXPECT_EQ(resolutions.trees.front().firstChild, first.firstChild);
+    const Tree first = resolve("((A,B),(((C,E),D),F));").resolution(0);
+    EXPECT_EQ(resolutions.resolution(0).parent, first.parent);
+    EXPECT_EQ(resolutions.resolution(0).nodeOrder, first.nodeOrder);
+    EXPECT_EQ(resolutions.resolution(0).firstChild, first.firstChild);
 }
 
 TEST(PolytomyResolution, DrawsAReproducibleSampleAboveTheLimit) {
     const TreeResolutions first = resolve("((A,B,C,D,E),F);", 20);
     EXPECT_TRUE(first.drawn);
     EXPECT_EQ(first.resolutionCount, 105);
-    EXPECT_EQ(first.trees.size(), 20u);
+    EXPECT_EQ(first.count(), 20u);
     EXPECT_EQ(distinctTrees(first).size(), 20u);
     const TreeResolutions again = resolve("((A,B,C,D,E),F);", 20);
-    for (std::size_t k = 0; k < first.trees.size(); ++k) {
-        EXPECT_EQ(first.trees[k].parent, again.trees[k].parent);
+    for (std::size_t k = 0; k < first.count(); ++k) {
+        EXPECT_EQ(first.resolution(k).parent, again.resolution(k).parent);
     }
 }
 
@@ -100,7 +100,7 @@ TEST(PolytomyResolution, RefusesAPolytomyAtTheBase) {
         "\nError. The tree is not fully dichotomous: a node has 3 branches (every node should have two)");
     const TreeResolutions binary = resolve("((A,B),(C,(D,(E,F))));");
     EXPECT_EQ(binary.polytomyCount, 0);
-    EXPECT_EQ(binary.trees.size(), 1u);
+    EXPECT_EQ(binary.count(), 1u);
 }
 
 } // namespace
