@@ -1,5 +1,6 @@
 // The trajectories in morphospace: every configuration of the trajectory file on the plane of
 // its first two principal components, one line per node from onset to offset.
+#include "core/portable_math.h"
 #include "core/text_format.h"
 #include "report/figure_svg.h"
 #include "report/html_text.h"
@@ -234,7 +235,7 @@ std::vector<KeyedLabel> writeLabels(std::ostream& svg, const ReportInput& input,
         for (std::size_t i = 0; i < path.points.size(); ++i) {
             const auto& to = path.points[i];
             const auto& from = path.points[i == 0 ? 0 : i - 1];
-            const double length = std::hypot(to[0] - from[0], to[1] - from[1]);
+            const double length = hypotenuse(to[0] - from[0], to[1] - from[1]);
             const int steps = std::max(1, static_cast<int>(length / 4.0));
             for (int s = 0; s <= steps; ++s) {
                 const double x = from[0] + (to[0] - from[0]) * s / steps;
@@ -277,7 +278,7 @@ std::vector<KeyedLabel> writeLabels(std::ostream& svg, const ReportInput& input,
             const char* group = species ? "" : " class=\"ancestor\"";
             const double boxX = std::clamp(x, box.left, box.right);
             const double boxY = std::clamp(y, box.top, box.bottom);
-            if (std::hypot(boxX - x, boxY - y) > 10.0) {
+            if (hypotenuse(boxX - x, boxY - y) > 10.0) {
                 svg << "<line" << group << " x1=\"" << svgNumber(x) << "\" y1=\"" << svgNumber(y)
                     << "\" x2=\"" << svgNumber(boxX) << "\" y2=\"" << svgNumber(boxY)
                     << "\" stroke=\"#999\" stroke-width=\"0.7\"/>";

@@ -1,5 +1,6 @@
 #include "report/report_svg.h"
 
+#include "core/portable_math.h"
 #include "core/text_format.h"
 
 #include <algorithm>
@@ -105,7 +106,7 @@ std::vector<double> niceTicks(double low, double high, int count) {
         return {low};
     }
     const double rough = (high - low) / std::max(count, 1);
-    const double magnitude = std::pow(10.0, std::floor(std::log10(rough)));
+    const double magnitude = powerOfTen(static_cast<int>(std::floor(decimalLogarithm(rough))));
     double step = magnitude;
     for (const double factor : {1.0, 2.0, 2.5, 5.0, 10.0}) {
         step = factor * magnitude;

@@ -2,6 +2,7 @@
 // onset landmarks ("lollipops"), beside its offset shape; a key panel numbers the landmarks on the
 // mean shape. 3D shapes are seen first from the side of the two main axes of the mean shape, and
 // the page's script turns them all alike as the reader drags one.
+#include "core/portable_math.h"
 #include "core/text_format.h"
 #include "report/figure_svg.h"
 #include "report/html_text.h"
@@ -202,7 +203,7 @@ double magnificationOf(const std::vector<NodeShapes>& nodes, double shapeSpan) {
     if (wanted <= 1.0) {
         return 1.0;
     }
-    const double power = std::pow(10.0, std::floor(std::log10(wanted)));
+    const double power = powerOfTen(static_cast<int>(std::floor(decimalLogarithm(wanted))));
     double factor = power;
     for (const double step : {2.0, 3.0, 5.0}) {
         if (step * power <= wanted) {

@@ -1,5 +1,7 @@
 #include "shapes/optimal_rotation.h"
 
+#include "core/portable_math.h"
+
 #include <cmath>
 #include <cstddef>
 
@@ -24,7 +26,7 @@ Rotation planeRotation(ConstConfiguration moving, ConstConfiguration target) {
         dot += moving[l].x * target[l].x + moving[l].y * target[l].y;
         cross += moving[l].x * target[l].y - moving[l].y * target[l].x;
     }
-    const double length = std::hypot(dot, cross);
+    const double length = hypotenuse(dot, cross);
     if (length == 0.0) {
         return kNoRotation;
     }

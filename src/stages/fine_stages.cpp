@@ -1,12 +1,14 @@
 #include "stages/fine_stages.h"
 
+#include "core/portable_math.h"
+
 #include <cmath>
 
 namespace vorlan {
 
 double tricubeWeight(int distance) {
     const double scaled = static_cast<double>(distance) / (kNeighbourWindow + 1);
-    return std::pow(1.0 - std::pow(scaled, 3.0), 3.0);
+    return cube(1.0 - cube(scaled));
 }
 
 void buildFineStageLists(FineStageTables& tables, const Dataset& data) {
