@@ -69,11 +69,24 @@ std::string fittingLayouts(int valueCount) {
 
 } // namespace
 
+std::string extraValuesFinding(int line, int valueCount, int landmarkCount, int dimensionCount) {
+    return formatText("line %i holds %i values, more than the identifier, the age and %i landmarks "
+                      "in %iD: %s. The values beyond are not read",
+                      line, valueCount, landmarkCount, dimensionCount, fittingLayouts(valueCount).c_str());
+}
+
 std::string extraValuesWarning(int line, int valueCount, int landmarkCount, int dimensionCount) {
-    return formatText(
-        "\nWarning: line %i holds %i values, more than the identifier, the age and %i landmarks "
-        "in %iD: %s. The values beyond are not read",
-        line, valueCount, landmarkCount, dimensionCount, fittingLayouts(valueCount).c_str());
+    return "\nWarning: " + extraValuesFinding(line, valueCount, landmarkCount, dimensionCount);
+}
+
+void readTextData(std::string_view text, const std::string& sourceName, bool ageLastColumn, Dataset& data,
+                  std::ostream& notes) {
+    ResultWarnings warnings;
+    readTextData(text, sourceName, ageLastColumn, data, warnings);
+    for (const ResultWarning& warning : warnings) {
+        notes << "\nWarning: " << warning.text;
+    }
+    notes.flush();
 }
 
 int countTextLines(std::string_view text, const std::string& sourceName) {
@@ -87,7 +100,7 @@ int countTextLines(std::string_view text, const std::string& sourceName) {
 }
 
 void readTextData(std::string_view text, const std::string& sourceName, bool ageLastColumn, Dataset& data,
-                  std::ostream& notes) {
+                  ResultWarnings& warnings) {
     LineCursor reader(text, sourceName, kTextLineCapacity);
     const int L = data.landmarkCount;
     const int D = data.dimensionCount;
@@ -113,8 +126,8 @@ void readTextData(std::string_view text, const std::string& sourceName, bool age
         }
         if (static_cast<long long>(words.size()) > expected && !extraValuesSeen) {
             extraValuesSeen = true;
-            notes << extraValuesWarning(reader.lineNumber(), static_cast<int>(words.size()), L, D);
-            notes.flush();
+            warnings.push_back(
+                {extraValuesFinding(reader.lineNumber(), static_cast<int>(words.size()), L, D)});
         }
         Specimen specimen;
         specimen.specimenNumber = read;

@@ -2,6 +2,8 @@
 // identifier, its age and its coordinates (or the age last, with the age-last option).
 #pragma once
 
+#include "core/result_warnings.h"
+
 #include "data/dataset.h"
 
 #include <ostream>
@@ -25,7 +27,14 @@ int countTextLines(std::string_view text, const std::string& sourceName);
 void readTextData(std::string_view text, const std::string& sourceName, bool ageLastColumn, Dataset& data,
                   std::ostream& notes);
 
-// The warning for a line of `valueCount` values where L x D coordinates were expected.
+// The same, with that warning added to `warnings` (it bears on what the results mean: the counts
+// given may not be the table's) instead of written.
+void readTextData(std::string_view text, const std::string& sourceName, bool ageLastColumn, Dataset& data,
+                  ResultWarnings& warnings);
+
+// The warning for a line of `valueCount` values where L x D coordinates were expected, written as a
+// line of notes ("\nWarning: ..."), and its text alone.
 std::string extraValuesWarning(int line, int valueCount, int landmarkCount, int dimensionCount);
+std::string extraValuesFinding(int line, int valueCount, int landmarkCount, int dimensionCount);
 
 } // namespace vorlan

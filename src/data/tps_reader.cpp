@@ -461,6 +461,17 @@ void readTpsData(std::string_view text, const std::string& sourceName, Dataset& 
 
 Dataset readDataFile(std::istream& in, const std::string& sourceName, const RunSettings& settings,
                      std::ostream& notes) {
+    ResultWarnings warnings;
+    Dataset data = readDataFile(in, sourceName, settings, warnings);
+    for (const ResultWarning& warning : warnings) {
+        notes << "\nWarning: " << warning.text;
+    }
+    notes.flush();
+    return data;
+}
+
+Dataset readDataFile(std::istream& in, const std::string& sourceName, const RunSettings& settings,
+                     ResultWarnings& warnings) {
     const std::string text = readFileText(in, sourceName);
     Dataset data;
     if (settings.dataFormat == DataFormat::Tps) {
@@ -483,7 +494,7 @@ Dataset readDataFile(std::istream& in, const std::string& sourceName, const RunS
     if (settings.dataFormat == DataFormat::Tps) {
         readTpsData(text, sourceName, data, settings.curvePoints > 0);
     } else {
-        readTextData(text, sourceName, settings.ageLastColumn, data, notes);
+        readTextData(text, sourceName, settings.ageLastColumn, data, warnings);
     }
     checkNamesForTnt(data);
     if (settings.applyTpsScale) {

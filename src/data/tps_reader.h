@@ -2,6 +2,8 @@
 // that reads a data file of either format (TPS or MorphoJ-style text) into a Dataset.
 #pragma once
 
+#include "core/result_warnings.h"
+
 #include "data/dataset.h"
 #include "data/settings.h"
 
@@ -41,6 +43,10 @@ void readTpsData(std::string_view text, const std::string& sourceName, Dataset& 
 // Warnings about the data that do not stop the run go to `notes`; the form without it drops them.
 Dataset readDataFile(std::istream& in, const std::string& sourceName, const RunSettings& settings,
                      std::ostream& notes);
+// The same, with the findings that bear on what the results mean added to `warnings` instead of
+// written as notes.
+Dataset readDataFile(std::istream& in, const std::string& sourceName, const RunSettings& settings,
+                     ResultWarnings& warnings);
 Dataset readDataFile(std::istream& in, const std::string& sourceName, const RunSettings& settings);
 
 } // namespace vorlan

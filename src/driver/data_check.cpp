@@ -6,6 +6,7 @@
 #include "driver/input_files.h"
 #include "driver/output_prefix.h"
 #include "driver/run_refusals.h"
+#include "driver/run_warnings.h"
 #include "driver/specimen_alignment.h"
 #include "stages/ontogeny_preparation.h"
 #include "stages/sampling_summary.h"
@@ -62,12 +63,12 @@ void printSamplingTable(std::ostream& out, const std::vector<SpeciesSampling>& s
     }
 }
 
-void printWarnings(std::ostream& out, const std::vector<SpeciesSampling>& summary) {
-    std::string warnings;
-    for (const std::string& warning : samplingWarnings(summary)) {
-        warnings += "\n  " + warning;
+void printWarnings(std::ostream& out, const ResultWarnings& warnings) {
+    std::string lines;
+    for (const ResultWarning& warning : warnings) {
+        lines += "\n  " + warning.text;
     }
-    printText(out, "\n\nWarnings:%s", warnings.empty() ? " none" : warnings.c_str());
+    printText(out, "\n\nWarnings:%s", lines.empty() ? " none" : lines.c_str());
 }
 
 void printTreeMatch(std::ostream& out, const RunSettings& settings, const std::string& problem) {
@@ -83,22 +84,25 @@ void printTreeMatch(std::ostream& out, const RunSettings& settings, const std::s
 } // namespace
 
 int checkInputs(const RunSettings& settings, std::ostream& out, std::ostream& err) {
-    Dataset data = readInputData(settings, err);
+    ResultWarnings warnings;
+    Dataset data = readInputData(settings, err, warnings);
     (void)readInputLinks(settings, data);
     const std::string scales = describeTpsScales(data);
-    checkSpecimenAlignment(data, settings, err);
+    addWarnings(warnings, checkSpecimenAlignment(data, settings, err));
     Problems problems;
+    Tree tree;
     try {
         if (readsTreeSet(settings)) {
             readEveryTree(*openInputTreeSet(settings, data), err);
         } else {
-            const TreeResolutions tree = readInputTree(settings, data, err);
-            if (tree.polytomyCount > 0) {
+            const TreeResolutions resolutions = readInputTree(settings, data, err);
+            tree = resolutions.resolution(0);
+            if (resolutions.polytomyCount > 0) {
                 printText(err,
                           "\nNote: the tree has %i polytomies below its base: a run analyses %zu of its %.0f "
                           "binary "
                           "resolutions",
-                          tree.polytomyCount, tree.count(), tree.resolutionCount);
+                          resolutions.polytomyCount, resolutions.count(), resolutions.resolutionCount);
                 err.flush();
             }
         }
@@ -127,9 +131,10 @@ int checkInputs(const RunSettings& settings, std::ostream& out, std::ostream& er
 
     printDataLine(out, settings, asRead.data);
     out << scales;
-    const std::vector<SpeciesSampling> summary = summariseSampling(asRead.data, stages);
+    std::vector<SpeciesSampling> summary = summariseSampling(asRead.data, stages);
+    addWarnings(warnings, samplingResultWarnings(summary, tree));
     printSamplingTable(out, summary);
-    printWarnings(out, summary);
+    printWarnings(out, warnings);
     printTreeMatch(out, settings, problems.tree);
     if (!problems.stages.empty()) {
         out << "\n" << problems.stages;
@@ -138,8 +143,7 @@ int checkInputs(const RunSettings& settings, std::ostream& out, std::ostream& er
         out << "\n" << problem;
     }
     const bool runCanGoOn = problems.tree.empty() && problems.stages.empty() && problems.later.empty();
-    out << (runCanGoOn ? "\n\nA run can go on with these data and this tree."
-                       : "\n\nA run would stop: see the problems above.");
+    out << checkVerdict(runCanGoOn, warnings);
     out.flush();
     return runCanGoOn ? 0 : 1;
 }

@@ -12,7 +12,7 @@
 namespace vorlan {
 
 // Input files are read in binary mode: carriage returns reach the readers as they are.
-Dataset readInputData(const RunSettings& settings, std::ostream& notes) {
+Dataset readInputData(const RunSettings& settings, std::ostream& notes, ResultWarnings& warnings) {
     Dataset data;
     if (settings.dataFormat == DataFormat::SpecimenTable) {
         data = readSpecimenFiles(settings);
@@ -21,7 +21,7 @@ Dataset readInputData(const RunSettings& settings, std::ostream& notes) {
         if (!file.is_open()) {
             throw RunError(formatText("\nError. \" Input file \"%s\" not found", settings.inputPath.c_str()));
         }
-        data = readDataFile(file, settings.inputPath, settings, notes);
+        data = readDataFile(file, settings.inputPath, settings, warnings);
     }
     warnOfOutlyingLandmarks(data, notes);
     return data;

@@ -1,6 +1,7 @@
 // The two input files of a run, opened by the paths of the settings and read by their readers.
 #pragma once
 
+#include "core/result_warnings.h"
 #include "data/dataset.h"
 #include "data/landmark_links.h"
 #include "data/settings.h"
@@ -14,8 +15,9 @@
 
 namespace vorlan {
 
-// The landmark data. Warnings that do not stop the run go to `notes`.
-Dataset readInputData(const RunSettings& settings, std::ostream& notes);
+// The landmark data. Notes that do not stop the run go to `notes`; what bears on the meaning of
+// its results is added to `warnings`.
+Dataset readInputData(const RunSettings& settings, std::ostream& notes, ResultWarnings& warnings);
 
 // The species tree of `data`, in tread notation, Newick or NEXUS, with the resolutions of its
 // polytomies (--resolutions). Notes go to `notes`.

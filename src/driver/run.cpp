@@ -15,6 +15,7 @@
 #include "driver/prepared_data_exports.h"
 #include "driver/run_outputs.h"
 #include "driver/run_report.h"
+#include "driver/run_warnings.h"
 #include "driver/specimen_alignment.h"
 #include "report/changes_summary.h"
 #include "report/changes_table.h"
@@ -110,6 +111,7 @@ void prepareStages(Run& run, std::ostream& out, std::ostream& err, std::ostream*
     printText(out, "\nPre-processing...");
     divideIntoAnalysisStages(run.data, run.stages);
     run.sampling = summariseSampling(asRead, run.stages);
+    addWarnings(run.warnings, samplingResultWarnings(run.sampling, run.tree));
     out.flush();
     if (run.settings.gappedExport) {
         writeGappedDataSetFiles(run.data, run.settings.gappingFactor, run.random, run.files, err);
@@ -344,14 +346,16 @@ void summariseOnTerminal(const Run& run, std::ostream* terminal) {
 // cleanly between steps when a signal has asked it to end.
 void analyse(Run& run, std::ostream& out, std::ostream& err, std::ostream* progress) {
     run.threadCount = threadCountFromEnvironment();
-    run.data = readInputData(run.settings, err);
+    run.data = readInputData(run.settings, err, run.warnings);
     readTrees(run, err);
     run.links = readInputLinks(run.settings, run.data);
     throwIfInterrupted();
     setOutputPrefix(run.settings, err);
     alignSpecimens(run.data, run.settings, run.files, err);
+    addWarnings(run.warnings, alignmentWarnings(run.data, run.settings));
     std::unique_ptr<BackgroundResampling> resampling;
     prepareStages(run, out, err, progress, resampling);
+    printResultWarnings(err, run.warnings);
     printRunReport(out, run.settings, run.data, run.stages.stageCount);
     computeOntogenies(run);
     throwIfInterrupted();

@@ -62,23 +62,26 @@ void noteUnslidSemilandmarks(const Dataset& data, std::ostream& notes) {
     }
 }
 
-void warnOfSpread(const Dataset& data, const PlacementSpread& spread, std::ostream& notes) {
+ResultWarnings spreadWarnings(const Dataset& data, const PlacementSpread& spread) {
+    ResultWarnings warnings;
     if (spread.centroidsSpread) {
         const Specimen& farthest = data.specimens[static_cast<std::size_t>(spread.farthestSpecimen)];
-        printText(notes,
-                  "Warning: the specimens do not look superimposed: the centroid of specimen %i (%s) lies %g "
-                  "from the mean centroid, %.1f times the median distance of landmarks from their centroid "
-                  "(%g); the analysis compares coordinates as they stand: superimpose them first, or run "
-                  "with --align shape (or --align form to keep size)\n",
-                  farthest.specimenNumber, farthest.speciesName.c_str(), spread.largestCentroidOffset,
-                  spread.largestCentroidOffset / spread.medianRadius, spread.medianRadius);
+        warnings.push_back({formatText(
+            "the specimens do not look superimposed: the centroid of specimen %i (%s) lies %g from the mean "
+            "centroid, %.1f times the median distance of landmarks from their centroid (%g); the analysis "
+            "compares coordinates as they stand: superimpose them first, or run with --align shape (or "
+            "--align form to keep size)",
+            farthest.specimenNumber, farthest.speciesName.c_str(), spread.largestCentroidOffset,
+            spread.largestCentroidOffset / spread.medianRadius, spread.medianRadius)});
     }
     if (spread.sizesSpread) {
-        printText(notes,
-                  "Warning: the centroid sizes of the specimens run from %g to %g: differences in size "
-                  "count in every shape distance; to leave them out, run with --align shape\n",
-                  spread.smallestSize, spread.largestSize);
+        warnings.push_back(
+            {formatText("the centroid sizes of the specimens run from %g to %g: differences in "
+                        "size count in every shape distance; to leave them out, run with "
+                        "--align shape",
+                        spread.smallestSize, spread.largestSize)});
     }
+    return warnings;
 }
 
 } // namespace
@@ -101,14 +104,21 @@ void alignSpecimens(Dataset& data, const RunSettings& settings, RunFiles& files,
     notes.flush();
 }
 
-void checkSpecimenAlignment(Dataset& data, const RunSettings& settings, std::ostream& notes) {
+ResultWarnings alignmentWarnings(const Dataset& data, const RunSettings& settings) {
+    if (settings.alignment != Alignment::None) {
+        return {};
+    }
+    return spreadWarnings(data, measurePlacementSpread(data));
+}
+
+ResultWarnings checkSpecimenAlignment(Dataset& data, const RunSettings& settings, std::ostream& notes) {
     if (settings.alignment != Alignment::None) {
         superimposeWithNote(data, settings, notes);
+        notes.flush();
     } else {
         noteUnslidSemilandmarks(data, notes);
-        warnOfSpread(data, measurePlacementSpread(data), notes);
     }
-    notes.flush();
+    return alignmentWarnings(data, settings);
 }
 
 } // namespace vorlan

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/output_files.h"
+#include "core/result_warnings.h"
 #include "data/dataset.h"
 #include "data/settings.h"
 
@@ -19,9 +20,13 @@ std::string alignedDataFileName(const std::string& outputPrefix);
 // PREFIX_aligned.tps (settings.outputPrefix set). Without it, does nothing.
 void alignSpecimens(Dataset& data, const RunSettings& settings, RunFiles& files, std::ostream& notes);
 
+// Without --align, what the placement of the specimens says about the results: a warning when the
+// centroids or the centroid sizes spread widely across the specimens (the data do not look
+// superimposed), suggesting --align. With --align, none.
+ResultWarnings alignmentWarnings(const Dataset& data, const RunSettings& settings);
+
 // For the check of the inputs: with --align, superimposes as a run would (a specimen that cannot be
-// superimposed stops it the same way) and notes it; without, warns on `notes` when the centroids or
-// the centroid sizes spread widely across the specimens, and suggests --align.
-void checkSpecimenAlignment(Dataset& data, const RunSettings& settings, std::ostream& notes);
+// superimposed stops it the same way) and notes it; without, returns alignmentWarnings.
+ResultWarnings checkSpecimenAlignment(Dataset& data, const RunSettings& settings, std::ostream& notes);
 
 } // namespace vorlan

@@ -76,4 +76,36 @@ std::string neverResampledNote(const ReportInput& input) {
     return note;
 }
 
+std::vector<bool> narrowlySampledBranches(const ReportInput& input) {
+    std::vector<bool> flagged(static_cast<std::size_t>(input.tree.nodeCount), false);
+    for (std::size_t s = 0; s < input.sampling.size() && static_cast<int>(s) < input.tree.terminalCount;
+         ++s) {
+        flagged[s] = input.sampling[s].narrowSampling;
+    }
+    return flagged;
+}
+
+std::string narrowSamplingNote(const ReportInput& input) {
+    std::string list;
+    int count = 0;
+    for (const SpeciesSampling& species : input.sampling) {
+        if (species.narrowSampling) {
+            list += (count++ == 0 ? "" : ", ") + species.name;
+        }
+    }
+    if (count == 0) {
+        return {};
+    }
+    std::string note(kNarrowSamplingMark);
+    note += " Sampled narrowly: ";
+    note += list;
+    note += count == 1 ? " was" : " were";
+    note += " sampled over less than half the median age range of the species, or from an age after "
+            "another species of its clade ends. Onset and offset are the youngest and oldest specimens "
+            "collected, so a change at the onset or the offset of ";
+    note += count == 1 ? "this species" : "these species";
+    note += " may reflect which ages were collected, not development.";
+    return note;
+}
+
 } // namespace vorlan

@@ -40,4 +40,16 @@ inline constexpr std::string_view kNeverResampledMark = "\u2020";
 // why their branches' support reads higher than the data warrant. Empty when there is none.
 std::string neverResampledNote(const ReportInput& input);
 
+// Per node: whether the node is a species sampled narrowly (over a short age range, or starting
+// after another species of its clade ends): its branch's onset or offset change may come from the
+// ages collected. All false when the sampling is not known.
+std::vector<bool> narrowlySampledBranches(const ReportInput& input);
+
+// The mark beside such a species, in the branch table and the data table.
+inline constexpr std::string_view kNarrowSamplingMark = "\u2021";
+
+// The footnote of that mark, plain text: which species and what their changes may reflect. Empty
+// when there is none.
+std::string narrowSamplingNote(const ReportInput& input);
+
 } // namespace vorlan

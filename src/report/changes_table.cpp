@@ -17,7 +17,7 @@ constexpr const char* kRecordEnd = "\r\n";
 
 constexpr const char* kHeader = "parent,child,child_is_species,onset_change,offset_change,onset_label,"
                                 "offset_label,kind,onset_term,offset_term,onset_decay,offset_decay,"
-                                "onset_support,offset_support,never_resampled";
+                                "onset_support,offset_support,never_resampled,narrow_sampling";
 
 const char* logical(bool value) {
     return value ? "TRUE" : "FALSE";
@@ -64,6 +64,7 @@ std::string supportField(const ReportInput& input, int node, int side, bool comp
 void writeChangesTable(std::ostream& csv, const ReportInput& input) {
     csv << kHeader << kRecordEnd;
     const std::vector<bool> unresampled = neverResampledClades(input);
+    const std::vector<bool> narrow = narrowlySampledBranches(input);
     const BranchSupport& support = input.support;
     for (const int node : nodesTopToBottom(input.tree)) {
         if (node == input.tree.root()) {
@@ -90,6 +91,7 @@ void writeChangesTable(std::ostream& csv, const ReportInput& input) {
             supportField(input, node, kOnsetSide, support.resampling, support.supportPercent),
             supportField(input, node, kOffsetSide, support.resampling, support.supportPercent),
             logical(unresampled[n]),
+            logical(narrow[n]),
         };
         for (std::size_t i = 0; i < fields.size(); ++i) {
             csv << (i == 0 ? "" : ",") << fields[i];

@@ -230,6 +230,7 @@ const char* const kTermsLegend =
 void writeBranchTableSection(std::ostream& page, const ReportInput& input, int number) {
     const BranchSupport& support = input.support;
     const std::vector<bool> unresampled = neverResampledClades(input);
+    const std::vector<bool> narrow = narrowlySampledBranches(input);
     page << "<section id=\"branches\">\n<h2>" << number
          << ". Branches</h2>\n"
             "<div class=\"scroll\"><table>\n<thead><tr><th>Parent</th><th>Child</th><th>Kind of change</th>"
@@ -251,6 +252,7 @@ void writeBranchTableSection(std::ostream& page, const ReportInput& input, int n
         const bool marked = support.resampling && unresampled[n];
         anyMarked = anyMarked || marked;
         page << "<tr><td>" << nameCell(input.tree.parent[n]) << "</td><td>" << nameCell(node)
+             << (narrow[n] ? "<span class=\"flag\">" + std::string(kNarrowSamplingMark) + "</span>" : "")
              << "</td><td class=\"kind\">" << changeKind(input.branchChange[n])
              << "</td><td class=\"number\">" << signedStages(change[0]) << "</td><td class=\"number\">"
              << signedStages(change[1]) << "</td><td class=\"number\">"
@@ -265,6 +267,10 @@ void writeBranchTableSection(std::ostream& page, const ReportInput& input, int n
     page << "</tbody>\n</table></div>\n" << kTermsLegend;
     if (anyMarked) {
         page << "<p class=\"note flagged\">" << escapeHtml(neverResampledNote(input)) << "</p>\n";
+    }
+    const std::string narrowNote = narrowSamplingNote(input);
+    if (!narrowNote.empty()) {
+        page << "<p class=\"note flagged\">" << escapeHtml(narrowNote) << "</p>\n";
     }
     page << "<p class=\"note\">Changes in aligned stages: how far the child's ontogeny starts or ends from "
             "its parent's on the common axis (negative: earlier). The label gives the same changes as "
@@ -297,6 +303,9 @@ void writeDataSection(std::ostream& page, const ReportInput& input, int number) 
              << (species.neverResampled
                      ? "<span class=\"flag\">" + std::string(kNeverResampledMark) + "</span>"
                      : "")
+             << (species.narrowSampling
+                     ? "<span class=\"flag\">" + std::string(kNarrowSamplingMark) + "</span>"
+                     : "")
              << "</td><td class=\"number\">" << species.specimenCount << "</td><td class=\"number\">"
              << formatText("%g", species.youngest) << "</td><td class=\"number\">"
              << formatText("%g", species.oldest) << "</td>";
@@ -312,18 +321,16 @@ void writeDataSection(std::ostream& page, const ReportInput& input, int number) 
         page << " " << kNeverResampledMark
              << " Known from a youngest and an oldest specimen only: resampling never varies it.";
     }
-    page << "</p>\n";
-    const std::vector<std::string> warnings = samplingWarnings(input.sampling);
-    page << "<h3>Warnings</h3>\n";
-    if (warnings.empty()) {
+    const std::string narrowNote = narrowSamplingNote(input);
+    if (!narrowNote.empty()) {
+        page << " " << escapeHtml(narrowNote);
+    }
+    page << "</p>\n<h3>Warnings</h3>\n";
+    if (input.warnings.empty()) {
         page << "<p>None: every species has at least " << kFewestSoundSpecimens
-             << " specimens and a real specimen in every stage.</p>\n";
+             << " specimens, a real specimen in every stage and an age range like the others'.</p>\n";
     } else {
-        page << "<ul class=\"warnings\">\n";
-        for (const std::string& warning : warnings) {
-            page << "<li>" << escapeHtml(warning) << "</li>\n";
-        }
-        page << "</ul>\n";
+        page << "<p>What these data cannot support is listed in the box at the top of the page.</p>\n";
     }
     page << "</section>\n";
 }

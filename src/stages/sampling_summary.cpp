@@ -3,6 +3,7 @@
 #include "core/text_format.h"
 #include "stages/stage_division.h"
 
+#include <algorithm>
 #include <cstddef>
 
 namespace vorlan {
@@ -76,6 +77,93 @@ std::vector<std::string> samplingWarnings(const std::vector<SpeciesSampling>& su
                                           name, interpolated.size() > 1 ? "s" : "",
                                           stageList(interpolated).c_str()));
         }
+    }
+    return warnings;
+}
+
+namespace {
+
+double medianRange(const std::vector<SpeciesSampling>& summary) {
+    std::vector<double> ranges;
+    for (const SpeciesSampling& species : summary) {
+        ranges.push_back(species.oldest - species.youngest);
+    }
+    std::sort(ranges.begin(), ranges.end());
+    const std::size_t n = ranges.size();
+    return n % 2 == 1 ? ranges[n / 2] : (ranges[n / 2 - 1] + ranges[n / 2]) / 2.0;
+}
+
+// The species below the parent of terminal s, other than s.
+std::vector<int> cladeMates(const Tree& tree, int s) {
+    std::vector<int> mates;
+    const int parent = tree.parent[static_cast<std::size_t>(s)];
+    std::vector<int> stack{parent};
+    while (!stack.empty()) {
+        const int node = stack.back();
+        stack.pop_back();
+        if (tree.isTerminal(node)) {
+            if (node != s) {
+                mates.push_back(node);
+            }
+            continue;
+        }
+        for (const int child : tree.children(node)) {
+            stack.push_back(child);
+        }
+    }
+    std::sort(mates.begin(), mates.end());
+    return mates;
+}
+
+constexpr const char* kNarrowMeaning = "its onset or offset change may reflect which ages were collected, "
+                                       "not development";
+
+} // namespace
+
+ResultWarnings markNarrowSampling(std::vector<SpeciesSampling>& summary, const Tree& tree) {
+    ResultWarnings warnings;
+    if (summary.empty()) {
+        return warnings;
+    }
+    const double median = medianRange(summary);
+    const bool treeKnown = tree.terminalCount == static_cast<int>(summary.size()) && tree.nodeCount > 1;
+    for (std::size_t s = 0; s < summary.size(); ++s) {
+        SpeciesSampling& species = summary[s];
+        if (species.sharesOneAge()) {
+            continue; // no ontogeny at all: samplingWarnings says so
+        }
+        const double range = species.oldest - species.youngest;
+        std::string why;
+        if (range < kNarrowRangeShare * median) {
+            why = formatText(
+                "sampled from age %g to %g, less than half the median age range of the species (%g)",
+                species.youngest, species.oldest, median);
+        } else if (treeKnown) {
+            for (const int mate : cladeMates(tree, static_cast<int>(s))) {
+                const SpeciesSampling& other = summary[static_cast<std::size_t>(mate)];
+                if (species.youngest > other.oldest) {
+                    why = formatText("its youngest specimen (age %g) is older than the oldest of %s (%g), a "
+                                     "species of its clade",
+                                     species.youngest, other.name.c_str(), other.oldest);
+                    break;
+                }
+            }
+        }
+        if (!why.empty()) {
+            species.narrowSampling = true;
+            warnings.push_back({species.name + ": " + why + ": " + kNarrowMeaning});
+        }
+    }
+    return warnings;
+}
+
+ResultWarnings samplingResultWarnings(std::vector<SpeciesSampling>& summary, const Tree& tree) {
+    ResultWarnings warnings;
+    for (std::string& text : samplingWarnings(summary)) {
+        warnings.push_back({std::move(text)});
+    }
+    for (ResultWarning& warning : markNarrowSampling(summary, tree)) {
+        warnings.push_back(std::move(warning));
     }
     return warnings;
 }

@@ -185,4 +185,16 @@ ProgramResult runProgram(const std::string& executable, const std::vector<std::s
     return program.wait();
 }
 
+std::string withoutWarnings(const std::string& errorText) {
+    std::string rest;
+    std::size_t from = 0;
+    for (std::size_t at = errorText.find("\nWarning: "); at != std::string::npos;
+         at = errorText.find("\nWarning: ", from)) {
+        rest += errorText.substr(from, at - from);
+        const std::size_t end = errorText.find('\n', at + 1);
+        from = end == std::string::npos ? errorText.size() : end;
+    }
+    return rest + errorText.substr(from);
+}
+
 } // namespace vorlan::testing

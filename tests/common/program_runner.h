@@ -76,4 +76,8 @@ std::unique_ptr<RunningProgram> startProgram(const std::string& executable,
 // Reads a whole file; empty when it cannot be read.
 std::string readFile(const std::filesystem::path& path);
 
+// Standard error without the warnings a run gives about what its results mean: every "\nWarning: "
+// and the rest of its line taken out.
+std::string withoutWarnings(const std::string& errorText);
+
 } // namespace vorlan::testing

@@ -116,7 +116,7 @@ TEST_F(DataCheck, ReportsSparseSpeciesAndWhatWouldStopARun) {
          {"\nD                5           0          15    2  1  0  0  0  0  0  2  2 3 4 5 6",
           "\n\nWarnings:\n  D: 5 specimens, fewer than the 8 stages"
           "\n  D: no real specimen in stages 2 3 4 5 6, filled by interpolation only\n\nTree ",
-          "\n\nA run can go on with these data and this tree."}},
+          "\n\nA run can go on, but its results need care: see the warnings above."}},
         {"one stage without a real specimen",
          speciesRecords("D", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 12, 13, 14, 15}),
          kTread,
@@ -205,22 +205,26 @@ TEST_F(DataCheck, NamesWhatALaterStepOfTheRunWouldRefuse) {
     }
 }
 
-// Raw scans, spread in position and size, get a warning that suggests --align; with --align the
-// check superimposes them as a run would and says so instead. Neither changes the check's report.
+// Raw scans, spread in position and size, get a warning that suggests --align, among the check's
+// warnings; with --align the check superimposes them as a run would and says so instead.
 TEST(DataCheckOfAlignment, WarnsOfUnalignedDataAndNotesTheSuperimposition) {
     const TemporaryDirectory work;
     const std::vector<std::string> inputs = {"--check", "-i", testing::kRawExampleData, "-t",
                                              testing::kExampleTree};
     const ProgramResult plain = runProgram(VORLAN_EXECUTABLE, inputs, work.path());
     EXPECT_EQ(plain.exitStatus, 0) << plain.output << plain.errorText;
-    EXPECT_EQ(
-        plain.errorText,
-        "Warning: the specimens do not look superimposed: the centroid of specimen 10 (Globicephala) lies "
+    EXPECT_EQ(plain.errorText, "");
+    const std::string spread =
+        "\n\nWarnings:\n  the specimens do not look superimposed: the centroid of specimen 10 (Globicephala) "
+        "lies "
         "158.253 from the mean centroid, 2.7 times the median distance of landmarks from their centroid "
         "(59.2307); the analysis compares coordinates as they stand: superimpose them first, or run with "
-        "--align shape (or --align form to keep size)\n"
-        "Warning: the centroid sizes of the specimens run from 70.0633 to 1331.9: differences in size "
-        "count in every shape distance; to leave them out, run with --align shape\n");
+        "--align shape (or --align form to keep size)"
+        "\n  the centroid sizes of the specimens run from 70.0633 to 1331.9: differences in size "
+        "count in every shape distance; to leave them out, run with --align shape\n";
+    EXPECT_NE(plain.output.find(spread), std::string::npos) << plain.output;
+    EXPECT_NE(plain.output.find("\n\nA run can go on, but its results need care: see the warnings above."),
+              std::string::npos);
 
     std::vector<std::string> aligning = inputs;
     aligning.insert(aligning.end(), {"--align", "shape"});
@@ -229,7 +233,8 @@ TEST(DataCheckOfAlignment, WarnsOfUnalignedDataAndNotesTheSuperimposition) {
     EXPECT_EQ(aligned.errorText,
               "Note: the 58 specimens were superimposed before the analysis: generalised "
               "Procrustes superimposition to unit centroid size (--align shape), 7 iterations\n");
-    EXPECT_EQ(aligned.output, plain.output);
+    EXPECT_EQ(aligned.output.find("do not look superimposed"), std::string::npos);
+    EXPECT_EQ(aligned.output.find("centroid sizes of the specimens"), std::string::npos);
     EXPECT_TRUE(work.entries().empty());
 
     const ProgramResult example =

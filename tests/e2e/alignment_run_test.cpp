@@ -24,7 +24,7 @@ TEST(AlignmentRun, WritesTheAlignedSpecimensThatALaterRunReusesToTheSameResults)
     aligning.insert(aligning.end(), common.begin(), common.end());
     const ProgramResult first = runProgram(VORLAN_EXECUTABLE, aligning, alignedRun.path());
     ASSERT_EQ(first.exitStatus, 0) << first.output << first.errorText;
-    EXPECT_EQ(first.errorText,
+    EXPECT_EQ(testing::withoutWarnings(first.errorText),
               "Note: the 58 specimens were superimposed before the analysis: generalised "
               "Procrustes superimposition to unit centroid size (--align shape), 7 iterations\n"
               "Note: the aligned specimens are in whales_aligned.tps\n");
@@ -34,7 +34,7 @@ TEST(AlignmentRun, WritesTheAlignedSpecimensThatALaterRunReusesToTheSameResults)
     reusing.insert(reusing.end(), common.begin(), common.end());
     const ProgramResult second = runProgram(VORLAN_EXECUTABLE, reusing, reuseRun.path());
     ASSERT_EQ(second.exitStatus, 0) << second.output << second.errorText;
-    EXPECT_EQ(second.errorText, "");
+    EXPECT_EQ(testing::withoutWarnings(second.errorText), "");
     EXPECT_EQ(second.output, first.output);
 
     std::vector<std::string> files = alignedRun.entries();

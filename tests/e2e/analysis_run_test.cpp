@@ -92,7 +92,7 @@ class AnalysisRun : public ::testing::Test {
 TEST_F(AnalysisRun, WritesEveryResultAndCleansUp) {
     const ProgramResult result = run({});
     ASSERT_EQ(result.exitStatus, 0) << result.output << result.errorText;
-    EXPECT_EQ(result.errorText, "");
+    EXPECT_EQ(testing::withoutWarnings(result.errorText), "");
     expectInOrder(result.output,
                   {"\nPre-processing...", "\nSettings:", "\nNumber of Specimens: 120",
                    "\nNumber of landmarks: 12 in 2D", "\nNumber of Species: 5", "\nPenalty factor= 0",
@@ -275,7 +275,7 @@ TEST_F(AnalysisRun, StopsWhenTntCannotBeStarted) {
         runProgram(vorlan.string(), {"-i", kSmallData, "-t", kSmallTree, "-u", "run"}, work_.path(),
                    {"PATH=" + alone.path().string()});
     EXPECT_EQ(result.exitStatus, 1);
-    EXPECT_EQ(result.errorText,
+    EXPECT_EQ(testing::withoutWarnings(result.errorText),
               "\nTNT could not be started!\nTNT executable should be is in the same folder than "
               "VORLAN");
     EXPECT_FALSE(exists("run_trajectories.tps"));

@@ -26,7 +26,13 @@ TEST(DemoRun, AnalysesTheExampleToTheEnd) {
                                              "-r", "100", "-m", "-c", "--penalties"},
                                             work.path());
     ASSERT_EQ(result.exitStatus, 0) << result.output << result.errorText;
-    EXPECT_EQ(result.errorText, "");
+    // The example's own warnings, as --check gives them, and no other.
+    EXPECT_EQ(result.errorText,
+              "\nWarning: Delphinapterus: no real specimen in stages 1 2 3 4 5, filled by interpolation only"
+              "\nWarning: Globicephala: no real specimen in stages 1 2 4 5, filled by interpolation only"
+              "\nWarning: Lagenorhynchus: no real specimen in stages 2 3 4 5, filled by interpolation only"
+              "\nWarning: Phocoena: no real specimen in stages 2 4, filled by interpolation only"
+              "\nWarning: Stenella: no real specimen in stages 3 4, filled by interpolation only");
     EXPECT_NE(
         result.output.find("\nNumber of Specimens: 58\nNumber of landmarks: 39 in 3D\nNumber of Species: 5"),
         std::string::npos);

@@ -83,7 +83,7 @@ TEST(ExportsRun, DisparityPairAndGappedDataSetsOnTheExample) {
     const ProgramResult result =
         runVorlanIn(work.path(), kExampleData, kExampleTree, {"-d", "pair", "-g", "5"});
     ASSERT_EQ(result.exitStatus, 0) << result.output << result.errorText;
-    EXPECT_EQ(result.errorText, "");
+    EXPECT_EQ(testing::withoutWarnings(result.errorText), "");
     expectChangeReports(result.output);
     EXPECT_EQ(result.output.substr(result.output.size() - 8), "\nDONE!!!");
 
@@ -221,7 +221,7 @@ TEST(ExportsRun, AnExportThatCannotBeMadeEndsTheRunWithNoFiles) {
         const ProgramResult result = runVorlanIn(work.path(), c.data, kSmallTree, c.options);
         EXPECT_EQ(result.exitStatus, 1);
         EXPECT_EQ(result.output.substr(result.output.size() - c.message.size()), c.message) << result.output;
-        EXPECT_EQ(result.errorText, "");
+        EXPECT_EQ(testing::withoutWarnings(result.errorText), "");
         EXPECT_EQ(work.entries(), std::vector<std::string>{});
     }
 }

@@ -61,7 +61,7 @@ TEST(FieldFilesRun, TpsDigRecordsGiveThePlainFilesResults) {
     ASSERT_EQ(plain.exitStatus, 0) << plain.output << plain.errorText;
     ASSERT_EQ(digitised.exitStatus, 0) << digitised.output << digitised.errorText;
     EXPECT_EQ(digitised.output, plain.output);
-    EXPECT_EQ(digitised.errorText, "");
+    EXPECT_EQ(testing::withoutWarnings(digitised.errorText), "");
     std::vector<std::string> files = digitisedRun.entries();
     std::erase(files, "small2d.TPS");
     EXPECT_EQ(files, plainRun.entries());
@@ -83,7 +83,8 @@ TEST(FieldFilesRun, NamesWithBlanksRunThrough) {
         run.write("blanks.tre", replaced(readFile(kSmallTree), "Alpha", "Alpha_major")).string();
     const ProgramResult result = runSmall(run, data, tree, {"-q"});
     ASSERT_EQ(result.exitStatus, 0) << result.output << result.errorText;
-    EXPECT_EQ(result.errorText, "\nWarning: option -q is not known and was ignored");
+    EXPECT_EQ(result.errorText.rfind("\nWarning: option -q is not known and was ignored\n", 0), 0u)
+        << result.errorText;
 
     const std::string forTnt = readFile(run.path() / "small_aln.tnt");
     EXPECT_NE(forTnt.find("\nAlpha_major "), std::string::npos);

@@ -152,7 +152,7 @@ TEST_F(FolderSafety, ASignalWhileTntWorksLeavesTheFolderAsItWas) {
         const Snapshot before = snapshot(work.path());
         const ProgramResult result = run(work.path(), c.at, c.signal, kFullRun);
         EXPECT_EQ(result.exitStatus, c.exitStatus) << result.output << result.errorText;
-        EXPECT_EQ(result.errorText, interruptedLine("SIG" + c.signal));
+        EXPECT_EQ(testing::withoutWarnings(result.errorText), interruptedLine("SIG" + c.signal));
         EXPECT_EQ(snapshot(work.path()), before);
     }
 }
@@ -191,7 +191,7 @@ TEST_F(FolderSafety, ASignalAtAnyMomentLeavesAllResultsOrNone) {
         } else {
             ++interrupted;
             EXPECT_EQ(result.exitStatus, 128 + signal) << result.output << result.errorText;
-            EXPECT_EQ(result.errorText, interruptedLine(name));
+            EXPECT_EQ(testing::withoutWarnings(result.errorText), interruptedLine(name));
             EXPECT_EQ(snapshot(work.path()), before);
         }
     }
@@ -228,7 +228,7 @@ TEST_F(FolderSafety, TheRunAfterAKilledOnePutsTheFolderBack) {
     // The next run fails at once: what is left is the folder as the killed run found it.
     const ProgramResult next = run(work.path(), "landmark", "fail", kFullRun);
     EXPECT_EQ(next.exitStatus, 1);
-    EXPECT_EQ(next.errorText,
+    EXPECT_EQ(testing::withoutWarnings(next.errorText),
               "Note: an earlier run in this folder was killed: its files were removed and the "
               "earlier results put back\n");
     EXPECT_EQ(snapshot(work.path()), before);
@@ -241,9 +241,11 @@ TEST_F(FolderSafety, AClosedStandardOutputDoesNotStopTheRun) {
     const ProgramResult result = program->wait();
     EXPECT_EQ(result.signal, 0);
     EXPECT_EQ(result.exitStatus, 0) << result.errorText;
-    EXPECT_EQ(
-        result.errorText,
-        "\nWarning: standard output was closed before the run ended: part of its console text was lost\n");
+    const std::string lost =
+        "\nWarning: standard output was closed before the run ended: part of its console text was lost\n";
+    ASSERT_GE(result.errorText.size(), lost.size());
+    EXPECT_EQ(result.errorText.substr(result.errorText.size() - lost.size()), lost);
+    EXPECT_EQ(testing::withoutWarnings(result.errorText), "\n");
     EXPECT_EQ(snapshot(work.path()), cleanResults_);
 }
 
@@ -285,11 +287,11 @@ TEST_F(FolderSafety, ARunWaitsForTheLockOfItsFolder) {
         if (interrupt) {
             ::close(lock);
             EXPECT_EQ(result.exitStatus, 130);
-            EXPECT_EQ(result.errorText, note + interruptedLine("SIGINT"));
+            EXPECT_EQ(testing::withoutWarnings(result.errorText), note + interruptedLine("SIGINT"));
             EXPECT_EQ(names(snapshot(work.path())), std::vector<std::string>{".vorlan.lock"});
         } else {
             EXPECT_EQ(result.exitStatus, 0) << result.output;
-            EXPECT_EQ(result.errorText, note);
+            EXPECT_EQ(testing::withoutWarnings(result.errorText), note);
             EXPECT_EQ(snapshot(work.path()), cleanResults_);
         }
     }

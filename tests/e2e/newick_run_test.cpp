@@ -33,7 +33,7 @@ TEST(NewickRun, GivesTheResultsOfTheTreadTree) {
         const ProgramResult other = run(examples + "/" + tree, otherRun);
         ASSERT_EQ(other.exitStatus, 0) << other.output << other.errorText;
         EXPECT_EQ(other.output, tread.output);
-        EXPECT_EQ(other.errorText, "");
+        EXPECT_EQ(testing::withoutWarnings(other.errorText), "");
 
         const std::vector<std::string> files = otherRun.entries();
         EXPECT_EQ(files, treadRun.entries());

@@ -38,8 +38,9 @@ TEST(SupportRun, ResultFilesDoNotDependOnTheNumberOfThreads) {
     ASSERT_EQ(sequential.exitStatus, 0) << sequential.output << sequential.errorText;
     ASSERT_EQ(parallel.exitStatus, 0) << parallel.output << parallel.errorText;
     EXPECT_EQ(sequential.output, parallel.output);
-    EXPECT_EQ(sequential.errorText, "") << "no progress line when standard error is not a terminal";
-    EXPECT_EQ(parallel.errorText, "");
+    EXPECT_EQ(testing::withoutWarnings(sequential.errorText), "")
+        << "no progress line when standard error is not a terminal";
+    EXPECT_EQ(testing::withoutWarnings(parallel.errorText), "");
 
     ASSERT_EQ(one.entries(), three.entries());
     EXPECT_EQ(one.entries(),

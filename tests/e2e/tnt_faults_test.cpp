@@ -206,7 +206,7 @@ TEST_F(FaultyTnt, ARunWhoseDrawingCannotBeStartedGoesOnThenFails) {
     EXPECT_EQ(result.exitStatus, 1);
     const std::string couldNotStart =
         "\nTNT could not be started!\nTNT executable should be is in the same folder than VORLAN";
-    EXPECT_EQ(result.errorText, couldNotStart + couldNotStart);
+    EXPECT_EQ(testing::withoutWarnings(result.errorText), couldNotStart + couldNotStart);
     // Both drawings were tried: the run went on past the first.
     EXPECT_NE(result.output.find("\nSvg tree file showing changes at the Onset"), std::string::npos);
     const std::string ending = "\nError. The run did not complete: the files it wrote were removed";

@@ -16,8 +16,8 @@ using namespace vorlan;
 using namespace vorlan::testing;
 
 // The page's four-species fixture "(A ((B C) D))": node 6 (TNT's 5) starts a stage before its parent,
-// B ends a stage after node 6. C is known from its youngest and oldest specimens only. B's name
-// holds a comma and quotes.
+// B ends a stage after node 6. C is known from its youngest and oldest specimens only; B was sampled
+// narrowly. B's name holds a comma and quotes.
 class ChangesTable : public ::testing::Test {
   protected:
     ChangesTable()
@@ -33,6 +33,7 @@ class ChangesTable : public ::testing::Test {
             sampling_[s].name = data_.species[s].name;
         }
         sampling_[2].neverResampled = true;
+        sampling_[1].narrowSampling = true;
     }
 
     Records table(const BranchSupport& support) const {
@@ -71,15 +72,19 @@ TEST_F(ChangesTable, HoldsEveryBranchInThePagesOrderWithItsChangeTermsSupportAnd
     const Records expected = {
         {"parent", "child", "child_is_species", "onset_change", "offset_change", "onset_label",
          "offset_label", "kind", "onset_term", "offset_term", "onset_decay", "offset_decay", "onset_support",
-         "offset_support", "never_resampled"},
-        {"IntNod4", "Alpha", "TRUE", "0", "0", "0", "0", "no change", "", "", "", "", "", "", "FALSE"},
-        {"IntNod6", "Delta", "TRUE", "0", "0", "0", "0", "no change", "", "", "", "", "", "", "FALSE"},
-        {"IntNod4", "IntNod6", "FALSE", "0", "0", "0", "0", "no change", "", "", "", "", "", "", "TRUE"},
+         "offset_support", "never_resampled", "narrow_sampling"},
+        {"IntNod4", "Alpha", "TRUE", "0", "0", "0", "0", "no change", "", "", "", "", "", "", "FALSE",
+         "FALSE"},
+        {"IntNod6", "Delta", "TRUE", "0", "0", "0", "0", "no change", "", "", "", "", "", "", "FALSE",
+         "FALSE"},
+        {"IntNod4", "IntNod6", "FALSE", "0", "0", "0", "0", "no change", "", "", "", "", "", "", "TRUE",
+         "FALSE"},
         {"IntNod5", "B, \"beta\"", "TRUE", "0", "1", "0", "25", "offset later", "", "hypermorphosis", "",
-         "-1.0", "", "33.3", "FALSE"},
+         "-1.0", "", "33.3", "FALSE", "TRUE"},
         {"IntNod6", "IntNod5", "FALSE", "-1", "0", "-25", "0", "onset earlier", "predisplacement", "", "1.4",
-         "", "85.0", "", "TRUE"},
-        {"IntNod5", "Gamma", "TRUE", "0", "0", "0", "0", "no change", "", "", "", "", "", "", "TRUE"},
+         "", "85.0", "", "TRUE", "FALSE"},
+        {"IntNod5", "Gamma", "TRUE", "0", "0", "0", "0", "no change", "", "", "", "", "", "", "TRUE",
+         "FALSE"},
     };
     EXPECT_EQ(table(support), expected);
 }
@@ -89,7 +94,7 @@ TEST_F(ChangesTable, LeavesSupportEmptyWhenNotComputed) {
     const Records records = table(BranchSupport{});
     ASSERT_EQ(records.size(), 7u);
     for (std::size_t row = 1; row < records.size(); ++row) {
-        ASSERT_EQ(records[row].size(), 15u);
+        ASSERT_EQ(records[row].size(), 16u);
         for (std::size_t column = 10; column < 14; ++column) {
             EXPECT_EQ(records[row][column], "") << row << " " << column;
         }
