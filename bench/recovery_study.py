@@ -260,7 +260,7 @@ def above(values, threshold):
 PALETTE = ["#332288", "#cc6677", "#117733", "#ddcc77", "#88ccee", "#882255"]
 
 
-def line_panels(title, panels, series_names, y_label, y_max, path):
+def line_panels(title, panels, series_names, y_label, y_max, path, percent_axis=True):
     """Small multiples of lines over the penalty factors: panels = [(panel title, {series: [y per
     factor]})]."""
     width, height, left, top, plot_w, plot_h, gap = 0, 0, 56, 46, 220, 170, 40
@@ -282,7 +282,7 @@ def line_panels(title, panels, series_names, y_label, y_max, path):
             out.append('<line x1="%d" y1="%.1f" x2="%d" y2="%.1f" stroke="#eee"/>' % (x0, y, x0 + plot_w, y))
             if p == 0:
                 out.append('<text x="%d" y="%.1f" font-size="10" text-anchor="end">%s</text>'
-                           % (x0 - 4, y + 3, ("%.0f%%" % (100 * value)) if y_max <= 1 else "%.2f" % value))
+                           % (x0 - 4, y + 3, ("%.0f%%" % (100 * value)) if percent_axis else "%.2f" % value))
         for f in FACTORS:
             x = x0 + plot_w * f / 5
             out.append('<text x="%.1f" y="%d" font-size="10" text-anchor="middle">%d</text>'
@@ -317,7 +317,7 @@ def support_histograms(totals_by_factor, path):
     """Per factor, the support of the changes found on their branch against the spurious ones, as
     two histograms over 0-100 % in bins of 10."""
     plot_w, plot_h, gap, left, top = 180, 120, 30, 50, 46
-    width = left + 3 * (plot_w + gap) + 20
+    width = left + 3 * (plot_w + gap) + 140
     height = top + 2 * (plot_h + 70)
     out = ['<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" viewBox="0 0 %d %d" '
            'font-family="DejaVu Sans, Arial, sans-serif">' % (width, height, width, height),
@@ -446,7 +446,8 @@ def write_report(path, figures, sums, grid, quick, design):
                 1.0, os.path.join(figures, "found.svg"))
     worst = max([v for _, s in panels_spurious for vals in s.values() for v in vals if not math.isnan(v)] + [0.05])
     line_panels("Spurious changes per branch without a planted change", panels_spurious, noise_names,
-                "spurious changes per branch", math.ceil(worst * 20) / 20, os.path.join(figures, "spurious.svg"))
+                "spurious changes per branch", math.ceil(worst * 20) / 20, os.path.join(figures, "spurious.svg"),
+                percent_axis=False)
     support_histograms(totals, os.path.join(figures, "support.svg"))
 
     lines = ["# Recovery of planted changes in timing", "",
