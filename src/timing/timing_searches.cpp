@@ -163,6 +163,9 @@ void buildVariantMeans(const SearchContext& context, SearchWork& work, const Var
     held.first.assign(at(V), 0);
     held.last.assign(at(V), -1);
     held.means.clear();
+    // Room for every category of every variant at once: growing by doubling would leave freed
+    // blocks of up to twice the means behind, per species of both blocks held.
+    held.means.reserve(at(V) * at(context.stages.stageCount) * width);
     for (int v = 0; v < V; ++v) {
         if (!buildCategoryMeans(context, work, variants.change[at(v)], compared)) {
             continue;
@@ -323,25 +326,27 @@ void runTransformations(TimingAnalysis& analysis, const Dataset& data, const Sta
 }
 
 void runTransformations(TimingAnalysis& analysis, const Dataset& data, const StageModel& stages,
-                        bool endpointsOnly, int blockSize) {
+                        bool endpointsOnly, int blockSize, int blocksForHeldMeans) {
     SearchContext context = makeSearchContext(data, stages, endpointsOnly, analysis.threadCount);
     const VariantRow variants = variantRow(analysis);
     const int S = analysis.speciesCount;
     context.work.resize(at(workerCount(std::min(S, blockSize), context.threadCount)));
     BlockCells lowers;
     BlockCells uppers;
-    // With several threads the category means of two blocks are held (one copy for all the
-    // threads); a replicate's searches, on one thread beside other replicates, re-bin each species
-    // for every block it is measured against instead, so as not to hold the means once per
-    // thread. The lower block walks up; the upper one walks up from it, then down to it, then up
-    // again, so that one of the two blocks a pair of blocks needs is nearly always held from the
-    // pair before: each species is re-binned about blocks / 2 times rather than once per block.
-    const bool holdsMeans = context.threadCount > 1;
+    // In a large analysis on several threads the category means of two blocks are held (one copy
+    // for all the threads, about 20 MB: small beside the pair tables of so many species). A
+    // replicate's searches, on one thread beside other replicates, and smaller analyses, where
+    // those 20 MB would be a tenth of the run's memory for a few per cent of its time, re-bin each
+    // species for every block it is measured against instead. The lower block walks up; the upper
+    // one walks up from it, then down to it, then up again, so that one of the two blocks a pair
+    // of blocks needs is nearly always held from the pair before: each species is re-binned about
+    // blocks / 2 times rather than once per block.
+    const int blocks = (S + blockSize - 1) / blockSize;
+    const bool holdsMeans = context.threadCount > 1 && blocks >= blocksForHeldMeans;
     std::array<BlockMeans, 2> means;
     auto meansOf = [&](int first, int count, int kept) {
         return holdsMeans ? &heldBlockMeans(context, variants, means, first, count, kept) : nullptr;
     };
-    const int blocks = (S + blockSize - 1) / blockSize;
     for (int lowerBlock = 0; lowerBlock < blocks; ++lowerBlock) {
         const int a = lowerBlock * blockSize;
         const int aCount = std::min(blockSize, S - a);

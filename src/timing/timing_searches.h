@@ -68,9 +68,14 @@ VariantRow variantRow(const TimingAnalysis& analysis);
 // distance is also kept for repriceTransformations.
 void runTransformations(TimingAnalysis& analysis, const Dataset& data, const StageModel& stages,
                         bool endpointsOnly);
-// The same with species blocks of at most `blockSize` species.
+// From this many blocks of species on (1408 species and more), a search on several threads holds
+// the category means of two blocks at a time instead of re-binning each species for every block.
+inline constexpr int kBlocksForHeldMeans = 12;
+
+// The same with species blocks of at most `blockSize` species, holding the means from
+// `blocksForHeldMeans` blocks on.
 void runTransformations(TimingAnalysis& analysis, const Dataset& data, const StageModel& stages,
-                        bool endpointsOnly, int blockSize);
+                        bool endpointsOnly, int blockSize, int blocksForHeldMeans = kBlocksForHeldMeans);
 
 // The searches again on distances already measured, with the current step penalty: what a full
 // rerun on the same data gives, tie for tie, since every cost comes from the same formula on the

@@ -115,13 +115,15 @@ bool sameBits(const std::vector<double>& a, const std::vector<double>& b) {
 }
 
 TimingAnalysis searchWithThreads(const GeneratedData& generated, int threadCount, bool keepsDistances,
-                                 bool endpointsOnly, int blockSize = 128) {
+                                 bool endpointsOnly, int blockSize = 128,
+                                 int blocksForHeldMeans = kBlocksForHeldMeans) {
     TimingAnalysis analysis;
     analysis.threadCount = threadCount;
     analysis.keepsDistances = keepsDistances;
     preparePairTable(analysis, generated.data.speciesCount(), K);
     analysis.stepPenalty = 0.25; // on the grid of the coordinates: costs tie across variants
-    runTransformations(analysis, generated.data, generated.stages, endpointsOnly, blockSize);
+    runTransformations(analysis, generated.data, generated.stages, endpointsOnly, blockSize,
+                       blocksForHeldMeans);
     return analysis;
 }
 
@@ -258,16 +260,25 @@ TEST(TimingSearches, TablesDoNotDependOnTheNumberOfThreads) {
 }
 
 // The species are measured block against block and each block of pairs priced on its own: blocks
-// of one species, of a few (the last one short) and one block of all must give the same tables.
+// of one species, of a few (the last one short) and one block of all must give the same tables,
+// with each species re-binned for every block and with the means of two blocks held (several
+// threads; walked up and down, so that 5 blocks of one species reuse and reload both).
 TEST(TimingSearches, TablesDoNotDependOnTheBlockSize) {
     for (const int dimensions : {2, 3}) {
-        const GeneratedData generated = generate(dimensions, 5);
-        const TimingAnalysis whole = searchWithThreads(generated, 1, true, false);
-        for (const int blockSize : {1, 2, 3}) {
-            for (const int threads : {1, 2}) {
-                SCOPED_TRACE(testing::Message()
-                             << "D " << dimensions << " block " << blockSize << " threads " << threads);
-                expectSameTables(whole, searchWithThreads(generated, threads, true, false, blockSize));
+        for (const bool endpointsOnly : {false, true}) {
+            const GeneratedData generated = generate(dimensions, 5);
+            const TimingAnalysis whole = searchWithThreads(generated, 1, true, endpointsOnly);
+            for (const int blockSize : {1, 2, 3}) {
+                for (const int threads : {1, 2}) {
+                    for (const int blocksForHeldMeans : {1, 1000}) {
+                        SCOPED_TRACE(testing::Message()
+                                     << "D " << dimensions << " endpoints " << endpointsOnly << " block "
+                                     << blockSize << " threads " << threads << " means held from "
+                                     << blocksForHeldMeans);
+                        expectSameTables(whole, searchWithThreads(generated, threads, true, endpointsOnly,
+                                                                  blockSize, blocksForHeldMeans));
+                    }
+                }
             }
         }
     }
