@@ -44,7 +44,7 @@ std::string withoutAttribute(std::string tag, std::string_view name) {
 
 std::string figureFileName(const RunSettings& settings, std::string_view figure) {
     const std::string& prefix = settings.outputPrefix;
-    const std::size_t slash = prefix.rfind('/');
+    const std::size_t slash = prefix.find_last_of("/\\"); // a Windows path may use either
     const std::string base = slash == std::string::npos ? prefix : prefix.substr(slash + 1);
     return (base.empty() ? std::string("vorlan") : base) + "_" + std::string(figure) + ".svg";
 }

@@ -51,6 +51,8 @@ TEST(FigureSvg, NamesTheFileAfterThePrefixWithoutItsFolders) {
     EXPECT_EQ(figureFileName(settings, "tree"), "frogs_tree.svg");
     settings.outputPrefix = "frogs";
     EXPECT_EQ(figureFileName(settings, "shapes"), "frogs_shapes.svg");
+    settings.outputPrefix = "C:\\runs\\frogs";
+    EXPECT_EQ(figureFileName(settings, "tree"), "frogs_tree.svg");
     std::ostringstream page;
     settings.outputPrefix = "a\"b";
     writeSvgDownload(page, "<svg/>", figureFileName(settings, "tree"));
