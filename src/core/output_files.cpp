@@ -75,7 +75,12 @@ const std::string& RunFiles::privateFolder(const std::string& nearFolder) {
         record_.privateFolders.push_back(path);
         if (createPrivateFolder(path)) {
             privateFolder_ = path;
-        } else if (errno != EEXIST) {
+            continue;
+        }
+        // What stands at the name is not the run's: it is never removed with the run's files.
+        const int error = errno;
+        record_.privateFolders.pop_back();
+        if (error != EEXIST) {
             break;
         }
     }
