@@ -1,6 +1,7 @@
 #include "simulation.h"
 
 #include "core/errors.h"
+#include "core/table_index.h"
 #include "core/text_format.h"
 
 #include <algorithm>
@@ -9,10 +10,6 @@
 namespace vorlan::simulate {
 
 namespace {
-
-std::size_t at(int index) {
-    return static_cast<std::size_t>(index);
-}
 
 int speciesNamed(const Dataset& species, const std::string& name, const std::string& branch) {
     for (int s = 0; s < species.speciesCount(); ++s) {

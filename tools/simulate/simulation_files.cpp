@@ -1,5 +1,6 @@
 #include "simulation_files.h"
 
+#include "core/table_index.h"
 #include "core/text_format.h"
 #include "report/branch_terms.h"
 #include "report/report_nodes.h"
@@ -17,10 +18,6 @@
 namespace vorlan::simulate {
 
 namespace {
-
-std::size_t at(int index) {
-    return static_cast<std::size_t>(index);
-}
 
 void writeNewickNode(std::ostream& out, const Tree& tree, const Dataset& data, int node) {
     if (tree.isTerminal(node)) {
