@@ -19,7 +19,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 work=$(dirname "$bin")/fuzz-work
 targets="$*"
 if [ -z "$targets" ]; then
-    targets="tps_reader_fuzz text_reader_fuzz tree_reader_fuzz links_reader_fuzz tnt_node_numbers_fuzz tnt_landmark_log_fuzz
+    targets="tps_reader_fuzz text_reader_fuzz specimen_files_fuzz tree_reader_fuzz links_reader_fuzz tnt_node_numbers_fuzz tnt_landmark_log_fuzz
              tnt_ages_fuzz tnt_commands_fuzz tnt_matrix_fuzz"
 fi
 
