@@ -43,6 +43,14 @@ const std::string kDisparity =
     "\nError while reading arguments. Indicate if disparity is calculated as variance "
     "of diatances (-d var) or as average pairwise distances (-d pair)";
 const std::string kPrefix = "\nError while reading arguments. No prefix for output files  (-u myprefix) ";
+const std::string kTrees =
+    "\nError while reading arguments. Give --trees all, or --trees N for the first N trees "
+    "of the tree file (a whole number above 0)";
+const std::string kBurnin =
+    "\nError while reading arguments. Give the number of trees to skip after --burnin (a "
+    "whole number, 0 or more)";
+const std::string kResolutions = "\nError while reading arguments. Give the number of resolutions of the "
+                                 "polytomies after --resolutions (a whole number above 0)";
 const std::string kLinks = "\nError while reading arguments. Name the file of landmark links after --links";
 const std::string kAlign = "\nError while reading arguments. Give --align shape (position, orientation and "
                            "size removed) or --align form (size kept)";
@@ -92,6 +100,14 @@ TEST(CommandLine, RefusesArgumentsWithTheirMessages) {
         {complete({"--align"}), kAlign},
         {complete({"--align", "size"}), kAlign},
         {complete({"--align", "-m"}), kAlign},
+        {complete({"--trees"}), kTrees},
+        {complete({"--trees", "0"}), kTrees},
+        {complete({"--trees", "some"}), kTrees},
+        {complete({"--trees=-3"}), kTrees},
+        {complete({"--burnin", "-1"}), kBurnin},
+        {complete({"--burnin=10%"}), kBurnin},
+        {complete({"--resolutions", "0"}), kResolutions},
+        {complete({"--resolutions"}), kResolutions},
         // Checks happen in argument order: the data file is checked at its -i.
         {{"-p", "9", "-i", "missing.tps"},
          "\nError while reading arguments. Penalty factor out of scope (0-5)"},
@@ -259,6 +275,24 @@ TEST(CommandLine, ChoosesTheSuperimposition) {
     EXPECT_EQ(parse(complete({"--align", "shape"})).settings.alignment, Alignment::Shape);
     EXPECT_EQ(parse({"--align", "form", "-i", "data.tps", "-t", "t"}).settings.alignment, Alignment::Form);
     EXPECT_EQ(parse(complete({"--align", "form", "--align", "shape"})).settings.alignment, Alignment::Shape);
+}
+
+TEST(CommandLine, ReadsHowTheTreesAreTaken) {
+    const RunSettings defaults = parse(complete({})).settings;
+    EXPECT_FALSE(defaults.pruneLeaves);
+    EXPECT_EQ(defaults.resolutionLimit, 100);
+    EXPECT_FALSE(defaults.allTrees);
+    EXPECT_EQ(defaults.treeLimit, 1);
+    EXPECT_EQ(defaults.burnin, 0);
+    const RunSettings set =
+        parse(complete({"--prune", "--resolutions=15", "--trees", "all", "--burnin", "250"})).settings;
+    EXPECT_TRUE(set.pruneLeaves);
+    EXPECT_EQ(set.resolutionLimit, 15);
+    EXPECT_TRUE(set.allTrees);
+    EXPECT_EQ(set.burnin, 250);
+    const RunSettings first = parse(complete({"--trees=40", "--burnin=0"})).settings;
+    EXPECT_FALSE(first.allTrees);
+    EXPECT_EQ(first.treeLimit, 40);
 }
 
 TEST(UsageText, FramesTheBannerAndListsTheOptions) {
