@@ -236,7 +236,8 @@ void writeBranchTableSection(std::ostream& page, const ReportInput& input, int n
             "<div class=\"scroll\"><table>\n<thead><tr><th>Parent</th><th>Child</th><th>Kind of change</th>"
             "<th>Onset change</th><th>Offset change</th><th>Label (onset|offset)</th>"
             "<th>Decay (onset|offset)</th><th>Support (onset|offset)</th><th>Heterochrony</th>"
-            "<th>Ages sampled</th></tr></thead>\n<tbody>\n";
+            "<th>Ages sampled</th>"
+         << treeShareHeader(input) << "</tr></thead>\n<tbody>\n";
     bool anyMarked = false;
     for (const int node : nodesTopToBottom(input.tree)) {
         if (node == input.tree.root()) {
@@ -262,7 +263,7 @@ void writeBranchTableSection(std::ostream& page, const ReportInput& input, int n
              << supportCell(input, node, support.resampling, support.supportPercent, "%.0f%%")
              << (marked ? "<span class=\"flag\">" + std::string(kNeverResampledMark) + "</span>" : "")
              << "</td><td>" << termsCell(input.branchChange[n]) << "</td><td class=\"ages\">"
-             << agesCell(input, node) << "</td></tr>\n";
+             << agesCell(input, node) << "</td>" << treeShareCell(input, node) << "</tr>\n";
     }
     page << "</tbody>\n</table></div>\n" << kTermsLegend;
     if (anyMarked) {

@@ -8,6 +8,7 @@
 #include "report/report_input.h"
 
 #include <ostream>
+#include <string>
 #include <vector>
 
 namespace vorlan {
@@ -31,6 +32,10 @@ void writeDisparitySection(std::ostream& page, const ReportInput& input, int num
 void writePenaltyGridSection(std::ostream& page, const ReportInput& input, int number);
 // With several trees (polytomies resolved, --trees): the main tree and the clades' shares.
 void writeTreeSetSection(std::ostream& page, const ReportInput& input, int number);
+// With several trees, the branch table's column of the share of the trees holding each branch's
+// clade that give it the main tree's changes: its header and each branch's cell; empty otherwise.
+std::string treeShareHeader(const ReportInput& input);
+std::string treeShareCell(const ReportInput& input, int node);
 // The run's result files, linked.
 void writeFilesSection(std::ostream& page, const ReportInput& input, int number);
 

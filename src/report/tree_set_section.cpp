@@ -112,6 +112,26 @@ void writeCladeTable(std::ostream& page, const ReportInput& input) {
 
 } // namespace
 
+std::string treeShareHeader(const ReportInput& input) {
+    return input.treeSet.kind == TreeSetKind::None ? "" : "<th>Found in the trees (onset|offset)</th>";
+}
+
+std::string treeShareCell(const ReportInput& input, int node) {
+    const TreeSetSummary& summary = input.treeSet;
+    if (summary.kind == TreeSetKind::None) {
+        return "";
+    }
+    for (const CladeShares& clade : summary.clades) {
+        if (clade.mainNode == node) {
+            const auto& change = summary.mainChanges[static_cast<std::size_t>(node)];
+            return formatText("<td class=\"number\">%.0f%%|%.0f%%</td>",
+                              mainDirectionShare(clade, kOnsetSide, change[kOnsetSide]),
+                              mainDirectionShare(clade, kOffsetSide, change[kOffsetSide]));
+        }
+    }
+    return "<td class=\"number\">\u2013</td>";
+}
+
 void writeTreeSetSection(std::ostream& page, const ReportInput& input, int number) {
     const bool resolutions = input.treeSet.kind == TreeSetKind::Resolutions;
     page << "<section id=\"tree-set\">\n<h2>" << number
