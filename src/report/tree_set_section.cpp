@@ -90,7 +90,7 @@ void writeCladeTable(std::ostream& page, const ReportInput& input) {
     for (const CladeShares& clade : summary.clades) {
         const bool inMain = clade.mainNode >= 0;
         page << "<tr><td>" << escapeHtml(cladeNames(input, clade)) << "</td><td>"
-             << (inMain ? escapeHtml(nodeName(input, clade.mainNode)) : std::string("&mdash;")) << "</td><td>"
+             << (inMain ? escapeHtml(nodeName(input, clade.mainNode)) : std::string("\u2014")) << "</td><td>"
              << percentOf(clade.treeCount, summary.treeCount) << "%</td>";
         writeShareCells(page, clade, kOnsetSide);
         writeShareCells(page, clade, kOffsetSide);
@@ -101,7 +101,7 @@ void writeCladeTable(std::ostream& page, const ReportInput& input) {
                                                       [static_cast<std::size_t>(side)];
                 page << formatText("%.1f%%", mainDirectionShare(clade, side, change));
             } else {
-                page << "&mdash;";
+                page << "\u2014";
             }
             page << "</td>";
         }

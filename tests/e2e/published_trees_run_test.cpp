@@ -1,6 +1,8 @@
 // Runs on trees as they are published: with leaves the data lack, with polytomies, as sets of
 // trees. Each is held against the run on the tree a user would have edited by hand.
+#include "common/page_check.h"
 #include "common/program_runner.h"
+#include "common/xml_check.h"
 
 #include <gtest/gtest.h>
 
@@ -165,6 +167,11 @@ TEST(PublishedTreesRun, CopiesOfOneTreeGiveEveryShareInFullAndItsResults) {
         ++rows;
     }
     EXPECT_EQ(rows, 8u); // the 8 branches of the tree
+    const std::string page = readFile(set.path() / "d_report.html");
+    EXPECT_TRUE(testing::isWellFormedXml(page));
+    EXPECT_TRUE(testing::refersToNothingOutside(page));
+    EXPECT_NE(page.find("<section id=\"tree-set\">"), std::string::npos);
+    EXPECT_NE(page.find("Found in the trees (onset|offset)"), std::string::npos);
     expectTheSingleTreeResults(set, kMainTree + "\n");
 }
 
