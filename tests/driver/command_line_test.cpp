@@ -295,6 +295,49 @@ TEST(CommandLine, ReadsHowTheTreesAreTaken) {
     EXPECT_EQ(first.treeLimit, 40);
 }
 
+TEST(CommandLine, ReadsTheCurveOptionsAndTheTableOfSpecimenFiles) {
+    const RunSettings curves = parse(complete({"--curves", "12", "--slide", "procrustes"})).settings;
+    EXPECT_EQ(curves.curvePoints, 12);
+    EXPECT_EQ(curves.slide, SlideCriterion::ProcrustesDistance);
+    EXPECT_EQ(parse(complete({"--curves=20"})).settings.curvePoints, 20);
+    EXPECT_EQ(parse(complete({})).settings.slide, SlideCriterion::BendingEnergy);
+    const RunSettings files =
+        parse({"--specimens", "data.txt", "--curve-table", "curves.csv", "-t", "tree.tre"}).settings;
+    EXPECT_EQ(files.dataFormat, DataFormat::SpecimenTable);
+    EXPECT_EQ(files.inputPath, "data.txt");
+    EXPECT_EQ(files.curveTablePath, "curves.csv");
+
+    const std::string curvePoints =
+        "\nError while reading arguments. Give --curves the number of points (2 to "
+        "100000) that every curve is resampled to";
+    const std::vector<std::pair<Arguments, std::string>> refused = {
+        {complete({"--curves"}), curvePoints},
+        {complete({"--curves", "1"}), curvePoints},
+        {complete({"--curves", "12.5"}), curvePoints},
+        {complete({"--curves", "100001"}), curvePoints},
+        {complete({"--slide", "energy"}),
+         "\nError while reading arguments. Give --slide bending (the bending energy from the mean shape) or "
+         "--slide procrustes (the Procrustes distance to it)"},
+        {{"--specimens", "data.txt", "-i", "data.tps", "-t", "t"},
+         "\nError while reading arguments. Give either -i or --specimens, not both"},
+        {complete({"--specimens", "data.txt"}),
+         "\nError while reading arguments. Give either -i or --specimens, not both"},
+        {{"--specimens", "none.csv", "-t", "t"},
+         "\nError. The table of specimen files none.csv cannot be read"},
+        {complete({"--curve-table", "curves.csv"}),
+         "\nError while reading arguments. --curve-table names the curves of the files of --specimens"},
+    };
+    for (const auto& [arguments, message] : refused) {
+        SCOPED_TRACE(::testing::PrintToString(arguments));
+        try {
+            parse(arguments);
+            ADD_FAILURE() << "accepted";
+        } catch (const RunError& error) {
+            EXPECT_EQ(error.what(), message);
+        }
+    }
+}
+
 TEST(UsageText, FramesTheBannerAndListsTheOptions) {
     std::ostringstream out;
     printUsage(out);
