@@ -1,7 +1,7 @@
 // Starts the Chromium found on PATH (or named by CHROMIUM) headless, for the checks and pictures
 // of the results page: no network, no first-run work, a new empty profile each time.
 import { chromium } from "playwright-core";
-import { accessSync, constants, mkdtempSync } from "node:fs";
+import { accessSync, constants, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { delimiter, join } from "node:path";
 
@@ -23,9 +23,10 @@ function chromiumPath() {
   throw new Error("Chromium was not found on PATH: install it (sh scripts/setup.sh browser) or set CHROMIUM");
 }
 
+// Chromium's sandbox stays on but for root, whom it refuses to start for.
 export async function launchBrowser(options = {}) {
   const profile = mkdtempSync(join(tmpdir(), "vorlan-chromium-"));
-  return chromium.launchPersistentContext(profile, {
+  const context = await chromium.launchPersistentContext(profile, {
     executablePath: chromiumPath(),
     headless: true,
     args: [
@@ -36,10 +37,18 @@ export async function launchBrowser(options = {}) {
       "--disable-component-update",
       "--disable-sync",
     ],
+    chromiumSandbox: !(process.getuid && process.getuid() === 0),
     viewport: { width: 1280, height: 900 },
     offline: true,
     ...options,
   });
+  // The profile is removed once Chromium has closed it.
+  const close = context.close.bind(context);
+  context.close = async () => {
+    await close();
+    rmSync(profile, { recursive: true, force: true, maxRetries: 5, retryDelay: 100 });
+  };
+  return context;
 }
 
 export function pageUrl(path) {
