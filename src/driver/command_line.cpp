@@ -16,7 +16,7 @@ namespace vorlan {
 namespace {
 
 constexpr const char* kPenaltyMessage = "\nError while reading arguments. Give a penalty factor (0-5) ";
-// The range in the first sentence is that of the original program; the second says what is read.
+// The first sentence is the message as it has always read; the second says what the factor can be.
 constexpr const char* kGappingMessage =
     "\nError while reading arguments. Gapping factor out of scope (0-5)"
     "\nThe gapping factor is a whole number above 0: from 1 to 9 the gaps together take the age range "
