@@ -35,9 +35,15 @@ std::string stageList(const std::vector<int>& stages) {
     return list.empty() ? "-" : list;
 }
 
-void printDataLine(std::ostream& out, const RunSettings& settings, const Dataset& data) {
+void printDataLine(std::ostream& out, const RunSettings& settings, const Dataset& data,
+                   const CurveData& curves) {
     printText(out, "\nData %s: %i specimens of %i species, %i landmarks in %iD", settings.inputPath.c_str(),
               data.specimensRead, data.speciesCount(), data.landmarkCount, data.dimensionCount);
+    if (curves.hasSemilandmarks()) {
+        printText(out, " (%i fixed, then %i semilandmarks resampled along %i curves)",
+                  curves.fixedLandmarkCount, data.landmarkCount - curves.fixedLandmarkCount,
+                  static_cast<int>(curves.curves.size()));
+    }
     printText(out, "\nEvery species' age range is divided into %i stages of equal width, 0 to %i",
               kAnalysisStageCount, kAnalysisStageCount - 1);
 }
@@ -129,7 +135,7 @@ int checkInputs(const RunSettings& settings, std::ostream& out, std::ostream& er
         problems.later.push_back(std::move(problem));
     }
 
-    printDataLine(out, settings, asRead.data);
+    printDataLine(out, settings, asRead.data, data.curves);
     out << scales;
     std::vector<SpeciesSampling> summary = summariseSampling(asRead.data, stages);
     addWarnings(warnings, samplingResultWarnings(summary, tree));
