@@ -2,12 +2,13 @@
 
 namespace vorlan {
 
-// The branch table has ten columns: a smaller type and cells that wrap keep it within the column
-// of a 1280 px screen. On paper every table takes the page's width and wraps whatever does not fit,
+// The branch table has ten columns (eleven with a set of trees): a smaller type, narrower cells
+// and cells that wrap keep it within the column of a 1280 px screen. On paper every table takes the page's width and wraps whatever does not fit,
 // and a figure is scaled down to fit one page rather than cut.
 const char* const kFigureAndPrintStyle = R"(
 th, td { padding: 3px 8px; }
-#branches table { font-size: 0.9em; }
+#branches table { font-size: 0.86em; }
+#branches th, #branches td { padding: 3px 5px; }
 #branches th { vertical-align: bottom; }
 #branches td.kind { min-width: 7em; }
 #branches td.ages { min-width: 9em; }
