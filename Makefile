@@ -8,12 +8,14 @@ FUZZ_BUILD := build-fuzz
 # Seconds each fuzzing target runs under `make fuzz`.
 FUZZ_SECONDS ?= 60
 DEMO_DIR := demo-output
+WINDOWS_BUILD := build-windows
+WINDOWS_ZIP := dist/vorlan-windows-x86_64.zip
 # Where `make install` puts the programs: vorlan in PREFIX/bin, its tnt in PREFIX/libexec/vorlan.
 PREFIX ?= /usr/local
 SETUP := sh scripts/setup.sh
 SOURCES = $(shell git ls-files '*.cpp' '*.h' 2>/dev/null || find src tntlite tests bench -name '*.cpp' -o -name '*.h')
 
-.PHONY: all build test demo install browser-check asan-test fuzz format format-check clean r-check
+.PHONY: all build test demo install windows windows-check browser-check asan-test fuzz format format-check clean r-check
 
 all: build
 
@@ -67,6 +69,24 @@ browser-check:
 	test -f $(DEMO_DIR)/dolphins_report.html || $(MAKE) demo
 	cd tests/browser && npm ci --no-audit --no-fund && node turn_check.mjs ../../$(DEMO_DIR)/dolphins_report.html
 
+# vorlan.exe and tnt.exe for 64-bit Windows, cross-built with MinGW-w64 and linked statically (no
+# DLL beside them), packed with the example data and a README for Windows users into WINDOWS_ZIP.
+windows:
+	$(SETUP) windows
+	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+		-DCMAKE_BUILD_TYPE=Release -DVORLAN_TESTS=OFF -DCMAKE_UNITY_BUILD=ON
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target vorlan tnt
+	sh scripts/pack_windows.sh $(WINDOWS_BUILD)/bin $(WINDOWS_ZIP)
+
+# The Windows programs run under wine64 on the example and the whole-run fixtures: every result
+# file the same bytes as the Linux programs of build/ write, the same messages for bad inputs,
+# and an interrupted run undone.
+windows-check: windows
+	$(SETUP) demo
+	[ -f $(BUILD)/CMakeCache.txt ] || cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DVORLAN_TESTS=OFF
+	cmake --build $(BUILD) -j $(JOBS) --target vorlan tnt
+	sh scripts/check_windows.sh $(BUILD)/bin $(WINDOWS_ZIP)
+
 asan-test:
 	$(SETUP) test
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DVORLAN_SANITIZE=ON
@@ -90,4 +110,4 @@ format-check:
 	clang-format --dry-run --Werror $(SOURCES)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(DEMO_DIR)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WINDOWS_BUILD) $(DEMO_DIR) dist

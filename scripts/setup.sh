@@ -21,8 +21,8 @@ TEST_PACKAGES="libgtest-dev clang-format clang libclang-rt-dev"
 # The R package's check: R, ape and testthat, as Debian packages them.
 R_PACKAGES="r-base-core r-cran-ape r-cran-testthat"
 # The Windows release: the cross compiler with POSIX threads (std::thread needs them), wine64 for
-# its test, zip for the archive.
-WINDOWS_PACKAGES="g++-mingw-w64-x86-64-posix wine64 zip"
+# its test, zip and unzip for the archive.
+WINDOWS_PACKAGES="g++-mingw-w64-x86-64-posix wine64 zip unzip"
 # The checks of the results page in a headless browser. Debian's nodejs comes without npm (its
 # package npm); other builds of nodejs carry their own npm and conflict with that package.
 BROWSER_PACKAGES="chromium nodejs"

@@ -1,6 +1,7 @@
 #include "session.h"
 
 #include "continuous_reconstruction.h"
+#include "core/safe_files.h"
 #include "landmark_report.h"
 #include "text_format.h"
 #include "tree_drawing.h"
@@ -62,7 +63,7 @@ bool closeLog(Session& session) {
 std::string wholeFile(const std::string& name, std::ifstream& in) {
     std::string text;
     std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(name, error);
+    const std::uintmax_t size = std::filesystem::file_size(vorlan::streamPath(name), error);
     if (!error) {
         text.reserve(static_cast<std::size_t>(size));
     }
@@ -188,7 +189,8 @@ class Interpreter {
             cursor.fail("log: no file name");
         }
         if (mayCreate(argument)) {
-            session_.log.open(argument, std::ios::out | std::ios::trunc | std::ios::binary);
+            session_.log.open(vorlan::streamPath(argument),
+                              std::ios::out | std::ios::trunc | std::ios::binary);
         }
         if (!session_.log.is_open()) {
             cursor.fail("log: cannot create file \"" + argument + "\"");
@@ -405,7 +407,7 @@ class Interpreter {
         }
         std::ofstream out;
         if (mayCreate(file)) {
-            out.open(file, std::ios::out | std::ios::trunc | std::ios::binary);
+            out.open(vorlan::streamPath(file), std::ios::out | std::ios::trunc | std::ios::binary);
         }
         if (!out.is_open()) {
             where.fail("ttag: cannot create file \"" + file + "\"");
@@ -442,7 +444,7 @@ int runFiles(const std::vector<std::string>& fileNames, std::ostream& errors) {
     session.notes = &errors;
     try {
         for (const std::string& name : fileNames) {
-            std::ifstream in(name, std::ios::in | std::ios::binary);
+            std::ifstream in(vorlan::streamPath(name), std::ios::in | std::ios::binary);
             if (!in) {
                 throw ScriptError(name, 0, "cannot read the file");
             }

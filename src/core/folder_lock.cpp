@@ -2,17 +2,12 @@
 
 #include "core/errors.h"
 #include "core/interruption.h"
+#include "core/lock_file.h"
 #include "core/path_names.h"
 #include "core/process_groups.h"
 #include "core/safe_files.h"
 #include "core/text_format.h"
 
-#include <cerrno>
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <utility>
 
 namespace vorlan {
@@ -34,45 +29,34 @@ std::string otherNameMessage(const std::string& path) {
 
 // A lock file with a second name would carry the journal into a file elsewhere.
 bool hasOneName(int descriptor) {
-    struct stat status {};
-    return ::fstat(descriptor, &status) == 0 && status.st_nlink <= 1;
+    const long names = nameCount(descriptor);
+    return names >= 0 && names <= 1;
 }
 
-int openLockFile(const std::string& path) {
-    for (int attempt = 0; attempt < 4; ++attempt) {
-        const int descriptor = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
-        if (descriptor >= 0) {
-            struct stat status {};
-            if (::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode)) {
-                return descriptor;
-            }
-            ::close(descriptor);
-            throw lockNotCreated(path);
-        }
-        // A link planted at the name is removed, never followed.
-        if ((errno != ELOOP && errno != EINTR) || !removeName(path)) {
-            break;
-        }
+int openLock(const std::string& path) {
+    const int descriptor = openLockFile(path);
+    if (descriptor < 0) {
+        throw lockNotCreated(path);
+    }
+    return descriptor;
+}
+
+bool tryLock(int descriptor, const std::string& path) {
+    switch (tryExclusiveLock(descriptor)) {
+    case LockAttempt::Taken:
+        return true;
+    case LockAttempt::Busy:
+        return false;
+    case LockAttempt::Failed:
+        break;
     }
     throw lockNotCreated(path);
 }
 
-bool tryLock(int descriptor, const std::string& path) {
-    if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0) {
-        return true;
-    }
-    if (errno != EWOULDBLOCK && errno != EINTR) {
-        throw lockNotCreated(path);
-    }
-    return false;
-}
-
 void waitForLock(int descriptor, const std::string& path) {
-    const int wake = interruptionWakeDescriptor();
     while (!tryLock(descriptor, path)) {
         throwIfInterrupted();
-        pollfd watched{wake, POLLIN, 0};
-        ::poll(&watched, wake >= 0 ? 1 : 0, kRetryMilliseconds);
+        waitForInterruption(kRetryMilliseconds);
         throwIfInterrupted();
     }
 }
@@ -83,23 +67,6 @@ bool stillAtTheName(int descriptor, const std::string& path) {
     FileIdentity held;
     FileIdentity named;
     return identifyDescriptor(descriptor, held) && identifyName(path, named) && held == named;
-}
-
-std::string readAll(int descriptor) {
-    std::string text;
-    char block[4096];
-    ::lseek(descriptor, 0, SEEK_SET);
-    for (;;) {
-        const ssize_t count = ::read(descriptor, block, sizeof(block));
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
-        if (count <= 0) {
-            break;
-        }
-        text.append(block, static_cast<std::size_t>(count));
-    }
-    return text;
 }
 
 // Why recovery refuses the text left in the lock file `path` of `folder`, "" when it does not: not
@@ -145,7 +112,7 @@ FolderLock::FolderLock(std::ostream& notes, std::string folder)
     : folder_(std::move(folder)), path_(pathInFolder(folder_, kLockFileName)) {
     bool noted = false;
     for (;;) {
-        const int descriptor = openLockFile(path_);
+        const int descriptor = openLock(path_);
         try {
             if (!tryLock(descriptor, path_)) {
                 if (!noted) {
@@ -158,31 +125,31 @@ FolderLock::FolderLock(std::ostream& notes, std::string folder)
                 waitForLock(descriptor, path_);
             }
         } catch (...) {
-            ::close(descriptor);
+            closeDescriptor(descriptor);
             throw;
         }
         if (stillAtTheName(descriptor, path_)) {
             descriptor_ = descriptor;
             break;
         }
-        ::close(descriptor);
+        closeDescriptor(descriptor);
     }
     if (!hasOneName(descriptor_)) {
-        ::close(descriptor_);
+        closeDescriptor(descriptor_);
         throw RunError(otherNameMessage(path_));
     }
-    leftText_ = readAll(descriptor_);
+    leftText_ = readWholeFile(descriptor_);
 }
 
 FolderLock::~FolderLock() {
     if (!keepFile_) {
         removeName(path_);
     }
-    ::close(descriptor_);
+    closeDescriptor(descriptor_);
 }
 
 int FolderLock::startJournal() {
-    if (::ftruncate(descriptor_, 0) != 0 || ::lseek(descriptor_, 0, SEEK_SET) != 0) {
+    if (!emptyFile(descriptor_)) {
         throw RunError(formatText("\nError. File \"%s\" could not be written", path_.c_str()));
     }
     RunJournal(descriptor_).start(path_);
@@ -221,7 +188,7 @@ void FolderLock::recoverKilledRun(std::ostream& notes, const ResultNameTest& isR
 
 // A journal undone must not be undone again by a later run, should this one be killed too.
 void FolderLock::forgetJournal() {
-    if (::ftruncate(descriptor_, 0) != 0) {
+    if (!emptyFile(descriptor_)) {
         throw RunError(formatText("\nError. File \"%s\" could not be written", path_.c_str()));
     }
 }
@@ -232,13 +199,13 @@ namespace vorlan {
 
 std::string lockFileProblem(const std::string& folder, const ResultNameTest& isResultName) {
     const std::string path = pathInFolder(folder, kLockFileName);
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const int descriptor = openExistingFile(path);
     if (descriptor < 0) {
         return "";
     }
     const bool oneName = hasOneName(descriptor);
-    const std::string text = readAll(descriptor);
-    ::close(descriptor);
+    const std::string text = readWholeFile(descriptor);
+    closeDescriptor(descriptor);
     if (!oneName) {
         return otherNameMessage(path);
     }

@@ -34,10 +34,6 @@ int interruptionSignal();
 // Throws RunInterrupted once a signal has come.
 void throwIfInterrupted();
 
-// A descriptor that becomes readable when a signal comes, for poll(); -1 when the handlers are not
-// installed (a run inside the test program), where nothing will ever interrupt.
-int interruptionWakeDescriptor();
-
 // Sleeps until a signal comes or `milliseconds` have passed.
 void waitForInterruption(int milliseconds);
 

@@ -63,10 +63,6 @@ void throwIfInterrupted() {
     }
 }
 
-int interruptionWakeDescriptor() {
-    return wakeReadEnd.load();
-}
-
 void waitForInterruption(int milliseconds) {
     const int wake = wakeReadEnd.load();
     pollfd watched{wake, POLLIN, 0};

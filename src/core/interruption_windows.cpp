@@ -61,10 +61,6 @@ void throwIfInterrupted() {
     }
 }
 
-int interruptionWakeDescriptor() {
-    return -1;
-}
-
 void waitForInterruption(int milliseconds) {
     const HANDLE wake = wakeEvent.load();
     if (wake == nullptr) {

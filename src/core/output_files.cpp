@@ -167,7 +167,7 @@ void RunFiles::placeResult(const std::string& temporaryPath, const std::string& 
     }
     claim->placed = true;
     journal_.recordPlacedFile(journalName_, *claim);
-    if (std::rename(temporaryPath.c_str(), path.c_str()) != 0) {
+    if (!replaceName(temporaryPath, path)) {
         throw notCreated(path);
     }
 }

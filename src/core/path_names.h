@@ -9,7 +9,7 @@ namespace vorlan {
 // The folder part of a path, "." when it has none, "/" for a name at the root.
 std::string folderOf(const std::string& path);
 
-// The last part of a path, after its last "/".
+// The last part of a path, after its last separator.
 std::string fileNameOf(const std::string& path);
 
 // `name` inside `folder`; `name` itself when the folder is ".".

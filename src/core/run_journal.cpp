@@ -162,7 +162,8 @@ bool isPrivateFolderOf(const RunRecord& record, const std::string& path) {
 }
 
 bool isPlainName(const std::string& name) {
-    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+    return !name.empty() && name != "." && name != ".." &&
+           std::none_of(name.begin(), name.end(), isPathSeparator);
 }
 
 // A temporary result ("NAME.XXXXXX.part") or a file in one of the record's private folders.
@@ -180,7 +181,7 @@ bool isWorkNameOf(const RunRecord& record, const std::string& path, const Result
 }
 
 std::string relativeTo(const std::string& folder, const std::string& path) {
-    return path.empty() || path.front() == '/' ? path : pathInFolder(folder, path);
+    return path.empty() || isAbsolutePath(path) ? path : pathInFolder(folder, path);
 }
 
 } // namespace

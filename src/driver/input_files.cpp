@@ -1,6 +1,7 @@
 #include "driver/input_files.h"
 
 #include "core/errors.h"
+#include "core/safe_files.h"
 #include "core/text_format.h"
 #include "data/tps_reader.h"
 #include "data/tree_file.h"
@@ -17,7 +18,7 @@ Dataset readInputData(const RunSettings& settings, std::ostream& notes, ResultWa
     if (settings.dataFormat == DataFormat::SpecimenTable) {
         data = readSpecimenFiles(settings);
     } else {
-        std::ifstream file(settings.inputPath, std::ios::binary);
+        std::ifstream file(streamPath(settings.inputPath), std::ios::binary);
         if (!file.is_open()) {
             throw RunError(formatText("\nError. \" Input file \"%s\" not found", settings.inputPath.c_str()));
         }
@@ -28,7 +29,7 @@ Dataset readInputData(const RunSettings& settings, std::ostream& notes, ResultWa
 }
 
 TreeResolutions readInputTree(const RunSettings& settings, const Dataset& data, std::ostream& notes) {
-    std::ifstream file(settings.treePath, std::ios::binary);
+    std::ifstream file(streamPath(settings.treePath), std::ios::binary);
     if (!file.is_open()) {
         throw RunError(formatText("\nError. \"%s\" not found in vorlan folder", settings.treePath.c_str()));
     }
@@ -42,7 +43,7 @@ bool readsTreeSet(const RunSettings& settings) {
 }
 
 std::shared_ptr<TreeSetReader> openInputTreeSet(const RunSettings& settings, const Dataset& data) {
-    auto file = std::make_unique<std::ifstream>(settings.treePath, std::ios::binary);
+    auto file = std::make_unique<std::ifstream>(streamPath(settings.treePath), std::ios::binary);
     if (!file->is_open()) {
         throw RunError(formatText("\nError. \"%s\" not found in vorlan folder", settings.treePath.c_str()));
     }
@@ -62,7 +63,7 @@ std::vector<LandmarkLink> readInputLinks(const RunSettings& settings, const Data
     if (settings.linksPath.empty()) {
         return {};
     }
-    std::ifstream file(settings.linksPath, std::ios::binary);
+    std::ifstream file(streamPath(settings.linksPath), std::ios::binary);
     if (!file.is_open()) {
         throw RunError(formatText("\nError. The links file %s cannot be read", settings.linksPath.c_str()));
     }

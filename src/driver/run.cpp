@@ -6,6 +6,7 @@
 #include "core/interruption.h"
 #include "core/output_files.h"
 #include "core/parallel_tasks.h"
+#include "core/safe_files.h"
 #include "core/text_format.h"
 #include "driver/base_warning.h"
 #include "driver/command_line.h"
@@ -47,7 +48,7 @@ namespace vorlan {
 namespace {
 
 bool inputFileOpens(const std::string& path) {
-    const std::ifstream file(path, std::ios::binary);
+    const std::ifstream file(streamPath(path), std::ios::binary);
     return file.is_open();
 }
 

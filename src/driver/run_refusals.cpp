@@ -3,6 +3,7 @@
 #include "core/errors.h"
 #include "core/folder_lock.h"
 #include "core/path_names.h"
+#include "core/safe_files.h"
 #include "core/text_format.h"
 #include "driver/run_outputs.h"
 #include "stages/gapped_data_sets.h"
@@ -12,9 +13,6 @@
 
 #include <algorithm>
 #include <cmath>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace vorlan {
 
@@ -96,11 +94,10 @@ void collectDisparityRefusal(const Dataset& data, DisparityMode mode, std::vecto
 
 // Why no new file can be made in `folder`, or "" when one can.
 std::string folderProblem(const std::string& folder) {
-    struct stat status {};
-    if (::stat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
+    if (!reachesFolder(folder)) {
         return "its folder \"" + folder + "\" does not exist";
     }
-    if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+    if (!mayCreateFilesIn(folder)) {
         return "its folder \"" + folder + "\" cannot be written";
     }
     return "";
@@ -108,12 +105,11 @@ std::string folderProblem(const std::string& folder) {
 
 // Why no file can be made at `path` in a folder that takes new files, or "" when one can.
 std::string nameProblem(const std::string& path) {
-    const long longestName = ::pathconf(folderOf(path).c_str(), _PC_NAME_MAX);
+    const long longestName = longestNameIn(folderOf(path));
     if (longestName > 0 && fileNameOf(path).size() > static_cast<std::size_t>(longestName)) {
         return "its name is longer than the file system allows";
     }
-    struct stat status {};
-    if (::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+    if (reachesFolder(path)) {
         return "a folder has that name";
     }
     return "";

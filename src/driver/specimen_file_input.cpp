@@ -1,6 +1,8 @@
 #include "driver/specimen_file_input.h"
 
 #include "core/errors.h"
+#include "core/path_names.h"
+#include "core/safe_files.h"
 #include "core/text_format.h"
 #include "data/fcsv_reader.h"
 #include "data/line_reader.h"
@@ -23,15 +25,11 @@ bool endsWith(const std::string& text, const std::string& ending) {
 
 // A path of the table is relative to the table's folder, unless it is absolute.
 std::string pathBesideTable(const std::string& tablePath, const std::string& file) {
-    if (!file.empty() && file[0] == '/') {
-        return file;
-    }
-    const std::size_t slash = tablePath.find_last_of('/');
-    return slash == std::string::npos ? file : tablePath.substr(0, slash + 1) + file;
+    return isAbsolutePath(file) ? file : pathInFolder(folderOf(tablePath), file);
 }
 
 std::string readTextFile(const std::string& path, const std::string& what) {
-    std::ifstream file(path, std::ios::binary);
+    std::ifstream file(streamPath(path), std::ios::binary);
     std::string text;
     if (file.is_open()) {
         text = readWholeStream(file);

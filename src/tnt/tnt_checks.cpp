@@ -1,6 +1,7 @@
 #include "tnt/tnt_checks.h"
 
 #include "core/errors.h"
+#include "core/safe_files.h"
 #include "core/text_format.h"
 #include "core/xml_check.h"
 
@@ -141,7 +142,7 @@ void requireTntSucceeded(const TntOutcome& outcome, const std::string& expectedF
 }
 
 void requireCompleteDrawing(const std::string& path, const std::string& name) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(streamPath(path), std::ios::binary);
     if (!in) {
         throw RunError(formatText("\nError. TNT did not write the drawing \"%s\"", name.c_str()));
     }

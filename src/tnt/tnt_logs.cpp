@@ -1,6 +1,7 @@
 #include "tnt/tnt_logs.h"
 
 #include "core/errors.h"
+#include "core/safe_files.h"
 #include "core/table_index.h"
 #include "core/text_format.h"
 #include "data/line_reader.h"
@@ -186,7 +187,7 @@ void requireNodeLine(const std::string& line, const std::string& source, int lin
 } // namespace
 
 std::ifstream openTntLog(const std::string& path, const std::string& name) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(streamPath(path), std::ios::binary);
     if (!in) {
         throw RunError(formatText("\nError. TNT log \"%s\" not found", name.c_str()));
     }

@@ -23,7 +23,7 @@ struct TntLocation {
     std::string installedFolder = {}; // empty for none
 };
 
-// The folder of /proc/self/exe, VORLAN_TNT, the installed folder and the PATH of the environment.
+// The folder of the running program, VORLAN_TNT, the installed folder and the PATH of the environment.
 TntLocation locateTntFromEnvironment();
 
 // The path of the first executable `tnt` in the order above; the named program only when it is
