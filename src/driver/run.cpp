@@ -201,6 +201,9 @@ void chooseMainTree(Run& run, std::ostream& err, std::ostream* progress,
         run.treeSet.drawn = run.treeChoices.drawn;
         run.treeChoices = TreeResolutions{};
         noteMainResolution(run.treeSet, err);
+        const ResultWarnings ties = treeSetWarnings(run.treeSet);
+        printResultWarnings(err, ties);
+        addWarnings(run.warnings, ties);
     }
     run.timing.rootSideNode = chooseRootSide(run.tree);
     if (run.settings.resampling) {

@@ -139,6 +139,18 @@ class TreeSetTally {
 
 } // namespace
 
+ResultWarnings treeSetWarnings(const TreeSetSummary& summary) {
+    if (summary.kind != TreeSetKind::Resolutions || summary.tiedWithMain == 0) {
+        return {};
+    }
+    const bool one = summary.tiedWithMain == 1;
+    return {{formatText(
+        "%i other %s of the tree's polytomies %s as parsimonious as resolution %i, which the "
+        "results show as the first of them; the table of the resolutions gives how often each "
+        "change holds across them",
+        summary.tiedWithMain, one ? "resolution" : "resolutions", one ? "is" : "are", summary.mainTree + 1)}};
+}
+
 void noteMainResolution(const TreeSetSummary& summary, std::ostream& notes) {
     const std::string analysed =
         summary.drawn

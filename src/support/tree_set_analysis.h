@@ -5,6 +5,7 @@
 // each way, so a change that rests on an uncertain part of the tree can be told apart.
 #pragma once
 
+#include "core/result_warnings.h"
 #include "data/tree.h"
 #include "timing/branch_changes.h"
 #include "timing/timing_analysis.h"
@@ -68,6 +69,10 @@ enum class MainTreeChoice { First, MostParsimonious };
 // batch at a time, so memory does not grow with their number.
 TreeSetSummary analyseTreeSet(const TimingAnalysis& analysis, const TreeSequence& trees,
                               MainTreeChoice choice, int threadCount, Tree& mainTree);
+
+// With resolutions, when others are as parsimonious as the main one: which of them the results
+// show is a choice of order, not of the data.
+ResultWarnings treeSetWarnings(const TreeSetSummary& summary);
 
 // A note on `notes` saying which resolution of the polytomies the results come from, and why.
 void noteMainResolution(const TreeSetSummary& summary, std::ostream& notes);

@@ -61,6 +61,10 @@ TEST(TreeSetAnalysis, ChoosesTheMostParsimoniousTreeOrTheFirst) {
         EXPECT_EQ(cheapest.treeCount, 4);
         EXPECT_EQ(cheapest.mainTree, 1); // the first of the two cheapest
         EXPECT_EQ(cheapest.tiedWithMain, 1);
+        TreeSetSummary resolutions = cheapest;
+        resolutions.kind = TreeSetKind::Resolutions;
+        ASSERT_EQ(treeSetWarnings(resolutions).size(), 1u); // which of the two is shown is arbitrary
+        EXPECT_EQ(treeSetWarnings(resolutions).front().text.rfind("1 other resolution of", 0), 0u);
         EXPECT_EQ(main.parent, makeTree("((0,1),(2,3))").parent);
         TimingAnalysis alone = analysis;
         alone.rootSideNode = chooseRootSide(main);
