@@ -39,6 +39,11 @@ namespace {
     }
 }
 
+#if defined(__clang__)
+// clang takes each version of a function below for a function of its own that nothing calls.
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wunused-function"
+#endif
 #if defined(VORLAN_HAS_AVX512_VERSIONS)
 // The square roots queue on the one square-root unit while the fused multiply-add units idle: of
 // every four vectors of references, one takes its roots there (fusedSquareRoot, the same bits).
@@ -125,6 +130,9 @@ void addLandmarkDistances3d(const double* px, const double* py, const double* pz
                             double qz, double* distance, int S) {
     addLandmarkDistances3dLoop(px, py, pz, qx, qy, qz, distance, S);
 }
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 
 // configurationDistance of category c's mean (`mean`) to the stage c mean of references first ..
 // first + S - 1, into `distance`.
