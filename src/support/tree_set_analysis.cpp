@@ -61,9 +61,11 @@ std::vector<int> speciesOf(const CladeKey& key) {
 }
 
 // The working copy of the analysis for one thread: the pair tables the optimisation reads, without
-// the distances that only the decay steps use.
+// the distances that only the decay steps use. The trees already fill the threads, so each copy
+// works on one.
 TimingAnalysis workingCopy(const TimingAnalysis& analysis) {
     TimingAnalysis copy = analysis;
+    copy.threadCount = 1;
     copy.offsetStretchDistance = {};
     copy.onsetStretchDistance = {};
     copy.doubleStretchDistance = {};
