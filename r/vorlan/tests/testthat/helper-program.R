@@ -36,3 +36,9 @@ tps_numbers <- function(path) {
   lines <- lines[!grepl("=", lines, fixed = TRUE)]
   as.numeric(unlist(strsplit(trimws(lines), "\\s+")))
 }
+
+# A run whose warnings are not what a test looks at: the example's stages that only interpolation
+# fills are warned about on every run.
+quiet_vorlan <- function(...) {
+  suppressWarnings(vorlan(...))
+}

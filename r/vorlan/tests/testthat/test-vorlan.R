@@ -1,7 +1,7 @@
 test_that("a run from R gives the command line's table of changes and trajectories", {
   program <- program_for_tests()
   data <- example_data()
-  result <- vorlan(data$coords, data$species, data$age, data$tree, decay = TRUE, replicates = 20,
+  result <- quiet_vorlan(data$coords, data$species, data$age, data$tree, decay = TRUE, replicates = 20,
                    onset_tree = TRUE)
   prefix <- command_line_run(program, c("-p", "0", "-y", "-r", "20", "-m"))
 
@@ -26,7 +26,7 @@ test_that("a run from R gives the command line's table of changes and trajectori
 test_that("every branch is keyed to the edge of the tree between its parent and its child", {
   program_for_tests()
   data <- example_data()
-  result <- vorlan(data$coords, data$species, data$age, data$tree)
+  result <- quiet_vorlan(data$coords, data$species, data$age, data$tree)
   tree <- result$tree
   expect_identical(tree, data$tree)
   tips_below <- function(node) {
@@ -51,7 +51,7 @@ test_that("read_vorlan reads a command-line run as vorlan() returns it", {
   data <- example_data()
   prefix <- command_line_run(program, c("-y"))
   read <- read_vorlan(prefix, tree = data$tree)
-  ran <- vorlan(data$coords, data$species, data$age, data$tree, decay = TRUE)
+  ran <- quiet_vorlan(data$coords, data$species, data$age, data$tree, decay = TRUE)
   expect_equal(read$branches, ran$branches)
   expect_equal(read$nodes, ran$nodes)
   expect_equal(unname(read$trajectories), unname(ran$trajectories))
@@ -93,7 +93,7 @@ test_that("the program's errors and warnings reach R with its own words", {
   expect_warning(result <- vorlan(data$coords, data$species, data$age, data$tree,
                                   options = "--no-such-option"),
                  "option --no-such-option is not known and was ignored", fixed = TRUE)
-  expect_match(result$warnings, "no-such-option", fixed = TRUE)
+  expect_match(result$warnings, "no-such-option", fixed = TRUE, all = FALSE)
 })
 
 test_that("a program that cannot be found says how to install it", {
@@ -111,7 +111,7 @@ test_that("the penalty grid and a pruned tree come back keyed to the tree", {
   data <- example_data()
   wider <- ape::read.tree(text = paste0("(((Delphinapterus,Phocoena),(Lagenorhynchus,",
                                         "(Globicephala,Stenella))),Orcinus);"))
-  result <- vorlan(data$coords, data$species, data$age, wider, prune = TRUE, penalties = TRUE)
+  result <- quiet_vorlan(data$coords, data$species, data$age, wider, prune = TRUE, penalties = TRUE)
   expect_false("Orcinus" %in% result$tree$tip.label)
   expect_false(anyNA(result$branches$edge))
   expect_match(result$notes, "Orcinus", fixed = TRUE, all = FALSE)
