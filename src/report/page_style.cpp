@@ -3,8 +3,9 @@
 namespace vorlan {
 
 // The branch table has ten columns (eleven with a set of trees): a smaller type, narrower cells
-// and cells that wrap keep it within the column of a 1280 px screen. On paper every table takes the page's width and wraps whatever does not fit,
-// and a figure is scaled down to fit one page rather than cut.
+// and cells that wrap keep it within the column of a 1280 px screen. On paper every table takes
+// the page's width and wraps whatever does not fit, and a figure is scaled down to fit one page
+// rather than cut.
 const char* const kFigureAndPrintStyle = R"(
 th, td { padding: 3px 8px; }
 #branches table { font-size: 0.86em; }
