@@ -160,7 +160,7 @@ echo "undone: ctrl-c"
 cp -R "$work/windows/demo" "$work/windows/killed"
 start_long_run "$work/windows/killed" killed
 kill -KILL "$run_pid"
-wait "$run_pid" || true
+wait "$run_pid" 2>/dev/null || true
 "$wineserver" -w
 head -n 1 "$work/windows/killed/.vorlan.lock" | grep -q 'VORLAN run journal' || fail "killed: no journal left"
 if ps -eo args | grep -q '[t]nt\.exe'; then
