@@ -23,6 +23,21 @@ std::vector<std::string> programArguments(int argc, char** argv) {
     return arguments;
 }
 
+std::optional<std::string> environmentVariable(const char* name) {
+    const std::wstring wideName = wideText(name);
+    const DWORD size = GetEnvironmentVariableW(wideName.c_str(), nullptr, 0);
+    if (size == 0) {
+        return std::nullopt;
+    }
+    std::wstring value(size, L'\0');
+    const DWORD length = GetEnvironmentVariableW(wideName.c_str(), value.data(), size);
+    if (length >= size) {
+        return std::nullopt;
+    }
+    value.resize(length);
+    return utf8Text(value);
+}
+
 // Text mode would write every "\n" as "\r\n": the console texts are the same bytes as on Linux,
 // and a console starts a new line at "\n" alone.
 void prepareStandardStreams() {

@@ -1,9 +1,11 @@
 // The files of the run, each linked from the page by its name relative to the page, with what it
 // holds in a line.
+#include "core/safe_files.h"
 #include "core/text_format.h"
 #include "report/html_text.h"
 #include "report/report_sections.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -66,8 +68,8 @@ std::vector<ResultFileEntry> exportFiles(const RunSettings& settings) {
 }
 
 std::string folderOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    const auto separator = std::find_if(path.rbegin(), path.rend(), isPathSeparator);
+    return std::string(path.begin(), separator.base());
 }
 
 // A file name as a link target: bytes outside the unreserved ones are percent-encoded, so that a

@@ -1,11 +1,11 @@
 #include "tnt/tnt_runner.h"
 
 #include "core/child_process.h"
+#include "core/console.h"
 #include "core/safe_files.h"
 #include "core/text_format.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace vorlan {
 
@@ -53,13 +53,13 @@ std::optional<std::string> findOnSearchPath(const std::string& searchPath,
 
 TntLocation locateTntFromEnvironment() {
     TntLocation location;
-    if (const char* named = std::getenv("VORLAN_TNT")) {
-        location.namedProgram = named;
+    if (const auto named = environmentVariable("VORLAN_TNT")) {
+        location.namedProgram = *named;
     }
     location.installedFolder = VORLAN_INSTALLED_TNT_FOLDER;
     location.programFolder = runningProgramFolder();
-    if (const char* path = std::getenv("PATH")) {
-        location.searchPath = path;
+    if (const auto path = environmentVariable("PATH")) {
+        location.searchPath = *path;
     }
     return location;
 }
