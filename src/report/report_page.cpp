@@ -225,6 +225,15 @@ const char* const kTermsLegend =
     "<span class=\"paedomorphic\">paedomorphic</span>: it stops short of it. Changes of rate "
     "(acceleration, neoteny) are not coded: only the onset and the offset move.</p>\n";
 
+// A mark beside a name, built by appending: GCC 12 sees a false array bound in the concatenation of
+// three strings when the page's files are compiled together.
+std::string flagSpan(std::string_view mark) {
+    std::string span = "<span class=\"flag\">";
+    span.append(mark);
+    span.append("</span>");
+    return span;
+}
+
 // Every branch, top to bottom as in the tree: its ends, the kind of change and its size, the terms,
 // the support (marked when it rests on a species that resampling never varies) and the ages sampled.
 void writeBranchTableSection(std::ostream& page, const ReportInput& input, int number) {
@@ -253,17 +262,16 @@ void writeBranchTableSection(std::ostream& page, const ReportInput& input, int n
         const bool marked = support.resampling && unresampled[n];
         anyMarked = anyMarked || marked;
         page << "<tr><td>" << nameCell(input.tree.parent[n]) << "</td><td>" << nameCell(node)
-             << (narrow[n] ? "<span class=\"flag\">" + std::string(kNarrowSamplingMark) + "</span>" : "")
-             << "</td><td class=\"kind\">" << changeKind(input.branchChange[n])
-             << "</td><td class=\"number\">" << signedStages(change[0]) << "</td><td class=\"number\">"
-             << signedStages(change[1]) << "</td><td class=\"number\">"
+             << (narrow[n] ? flagSpan(kNarrowSamplingMark) : "") << "</td><td class=\"kind\">"
+             << changeKind(input.branchChange[n]) << "</td><td class=\"number\">" << signedStages(change[0])
+             << "</td><td class=\"number\">" << signedStages(change[1]) << "</td><td class=\"number\">"
              << (label.empty() ? "\u2013" : escapeHtml(label)) << "</td><td class=\"number\">"
              << supportCell(input, node, support.decay, support.decayValue, "%.1f")
              << "</td><td class=\"number\">"
              << supportCell(input, node, support.resampling, support.supportPercent, "%.0f%%")
-             << (marked ? "<span class=\"flag\">" + std::string(kNeverResampledMark) + "</span>" : "")
-             << "</td><td>" << termsCell(input.branchChange[n]) << "</td><td class=\"ages\">"
-             << agesCell(input, node) << "</td>" << treeShareCell(input, node) << "</tr>\n";
+             << (marked ? flagSpan(kNeverResampledMark) : "") << "</td><td>"
+             << termsCell(input.branchChange[n]) << "</td><td class=\"ages\">" << agesCell(input, node)
+             << "</td>" << treeShareCell(input, node) << "</tr>\n";
     }
     page << "</tbody>\n</table></div>\n" << kTermsLegend;
     if (anyMarked) {
@@ -301,15 +309,10 @@ void writeDataSection(std::ostream& page, const ReportInput& input, int number) 
             interpolated += formatText("%s%i", interpolated.empty() ? "" : " ", k);
         }
         page << "<tr><td><i class=\"species\">" << escapeHtml(species.name) << "</i>"
-             << (species.neverResampled
-                     ? "<span class=\"flag\">" + std::string(kNeverResampledMark) + "</span>"
-                     : "")
-             << (species.narrowSampling
-                     ? "<span class=\"flag\">" + std::string(kNarrowSamplingMark) + "</span>"
-                     : "")
-             << "</td><td class=\"number\">" << species.specimenCount << "</td><td class=\"number\">"
-             << formatText("%g", species.youngest) << "</td><td class=\"number\">"
-             << formatText("%g", species.oldest) << "</td>";
+             << (species.neverResampled ? flagSpan(kNeverResampledMark) : "")
+             << (species.narrowSampling ? flagSpan(kNarrowSamplingMark) : "") << "</td><td class=\"number\">"
+             << species.specimenCount << "</td><td class=\"number\">" << formatText("%g", species.youngest)
+             << "</td><td class=\"number\">" << formatText("%g", species.oldest) << "</td>";
         for (const int count : species.realPerStage) {
             page << "<td class=\"number" << (count == 0 ? " empty" : "") << "\">" << count << "</td>";
         }
