@@ -17,10 +17,12 @@ namespace vorlan {
 namespace {
 
 // Rounds stop when the Procrustes sum of squares (the specimens' squared distances to their mean)
-// changes by less than this share in a round, as geomorph's gpagen stops. The points themselves
-// settle more slowly: the spacing of all specimens' points along a curve may shift together with
-// little change in energy. Each round costs a factorisation and a system per specimen.
-constexpr double kSlidingSettledShare = 1e-4;
+// changes by less than this share in a round, as geomorph's gpagen stops on its change. The first
+// rounds take nearly all of the fall in energy; after them the points of every specimen keep
+// creeping along their curves together, a tenth of a per cent of the sum of squares a round on the
+// toothed-whale skulls, which further rounds would follow without end. Each round costs a
+// factorisation and a system per specimen.
+constexpr double kSlidingSettledShare = 1e-3;
 constexpr int kMostRounds = 100;
 
 // A point between a curve's ends, and its two neighbours along the curve.
