@@ -36,6 +36,13 @@ inline std::string identifierOf(const Specimen& specimen) {
     return label.empty() ? specimen.speciesName : specimen.speciesName + "/" + label;
 }
 
+// A landmark of a specimen that the data file marks missing (--missing): its coordinates hold 0
+// until the landmark is estimated.
+struct MissingLandmark {
+    int specimen = 0; // record
+    int landmark = 0; // counted from 0
+};
+
 struct Species {
     std::string name;
     int id = 0; // the species' own index
@@ -66,6 +73,8 @@ struct Dataset {
     // With --curves, or a curves table: the curves read and, once resampled, the semilandmarks
     // they gave (the landmarks from curves.fixedLandmarkCount on). Empty otherwise.
     CurveData curves;
+    // With --missing, the landmarks the file marks missing, by record and then landmark.
+    std::vector<MissingLandmark> missingLandmarks;
 
     int speciesCount() const { return static_cast<int>(species.size()); }
 };

@@ -4,11 +4,13 @@
 #include "core/text_format.h"
 #include "data/line_reader.h"
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <string>
 
 namespace vorlan {
@@ -130,7 +132,27 @@ void refuseDecimalCommaAfterBlanks(std::string_view text, const NumberPlace& pla
     refuseDecimalComma(text, readDecimal(text, value), place);
 }
 
+bool isMissingToken(std::string_view word) {
+    return word == "NA" || word == "?";
+}
+
+namespace {
+
+// The length of the missing-coordinate mark that opens `text`, as a word of its own; 0 for none.
+std::size_t missingTokenLength(std::string_view text) {
+    const std::size_t end = std::min(text.find_first_of(" \t\r\n"), text.size());
+    return isMissingToken(text.substr(0, end)) ? end : 0;
+}
+
+} // namespace
+
 std::size_t readFiniteDecimal(std::string_view text, double& value, const NumberPlace& place) {
+    if (place.missingTokens) {
+        if (const std::size_t length = missingTokenLength(text); length > 0) {
+            value = std::numeric_limits<double>::quiet_NaN();
+            return length;
+        }
+    }
     double read = value;
     const std::size_t length = readDecimal(text, read);
     if (length > 0) {
@@ -148,6 +170,9 @@ int readFiniteNumbers(std::string_view text, double* values, int most, const Num
 }
 
 double readTableValue(std::string_view word, const NumberPlace& place) {
+    if (place.missingTokens && isMissingToken(word)) {
+        return std::numeric_limits<double>::quiet_NaN();
+    }
     double value = 0.0;
     if (word.empty() || readDecimal(word, value) != word.size()) {
         throw RunError(formatText("\nError! Value \"%s\" at line %i of %s is not a number",

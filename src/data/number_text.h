@@ -24,7 +24,11 @@ int readInteger(std::string_view text);
 struct NumberPlace {
     const std::string& source;
     int line = 0;
+    bool missingTokens = false; // a coordinate may be NA or ?, read as NaN (--missing)
 };
+
+// Whether `word` is one of the marks of a missing coordinate: NA or ?.
+bool isMissingToken(std::string_view word);
 
 // The checked forms of the readers above, used wherever a number comes from an input file: a
 // number beyond the range of a double (1e309, which would read as infinity) is refused with a
@@ -42,7 +46,8 @@ void refuseDecimalComma(std::string_view text, std::size_t length, const NumberP
 // The same for the number that `text` holds after its leading blanks, if any (a count, a scale).
 void refuseDecimalCommaAfterBlanks(std::string_view text, const NumberPlace& place);
 
-// One value of a text table: the whole word must be a number within range. A word that only
+// One value of a text table: the whole word must be a number within range (or, where the place
+// allows it, a missing-coordinate mark, read as NaN). A word that only
 // begins with one ("0,1" written with a decimal comma, "12abc") is refused, not read in part.
 double readTableValue(std::string_view word, const NumberPlace& place);
 

@@ -18,6 +18,12 @@ enum class Alignment { None, Shape, Form };
 // What the semilandmarks slide to lower, with --align: the bending energy of the thin-plate spline
 // from the mean shape (the default), or the Procrustes distance to it (--slide procrustes).
 enum class SlideCriterion { BendingEnergy, ProcrustesDistance };
+// --missing: what marks a landmark of a specimen missing. None: every coordinate is read as one.
+// Code: a coordinate equal to the code (9999, -999), or NA or ? in its place; Negative: a
+// negative coordinate (tpsDig's mark in raw pixel data), or NA or ?.
+enum class MissingMark { None, Code, Negative };
+// --estimate: how missing landmarks are filled in before the analysis.
+enum class MissingEstimation { ThinPlateSpline, Regression, Drop };
 
 struct RunSettings {
     std::string inputPath;
@@ -54,6 +60,18 @@ struct RunSettings {
     int curvePoints = 0;        // --curves N: every curve resampled to N points; 0 passes curves by
     std::string curveTablePath; // --curve-table: the curves of per-specimen files; empty for none
     SlideCriterion slide = SlideCriterion::BendingEnergy;
+
+    // Missing landmarks, and how they are filled in.
+    MissingMark missingMark = MissingMark::None;
+    double missingCode = 0.0; // with MissingMark::Code
+    MissingEstimation estimation = MissingEstimation::ThinPlateSpline;
 };
+
+// Whether a preparation of the specimens before the analysis may change their coordinates: the
+// run then gives them back as analysed in PREFIX_specimens.tps.
+inline bool preparesSpecimens(const RunSettings& settings) {
+    return settings.applyTpsScale || settings.missingMark != MissingMark::None || settings.curvePoints > 0 ||
+           !settings.curveTablePath.empty() || settings.alignment != Alignment::None;
+}
 
 } // namespace vorlan

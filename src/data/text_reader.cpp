@@ -100,7 +100,7 @@ int countTextLines(std::string_view text, const std::string& sourceName) {
 }
 
 void readTextData(std::string_view text, const std::string& sourceName, bool ageLastColumn, Dataset& data,
-                  ResultWarnings& warnings) {
+                  ResultWarnings& warnings, bool missingTokens) {
     LineCursor reader(text, sourceName, kTextLineCapacity);
     const int L = data.landmarkCount;
     const int D = data.dimensionCount;
@@ -135,16 +135,17 @@ void readTextData(std::string_view text, const std::string& sourceName, bool age
         // words[0] is the identifier's own value; the age comes before or after the coordinates.
         // Values past the expected count are not read.
         const NumberPlace place{sourceName, reader.lineNumber()};
+        const NumberPlace coordinatePlace{sourceName, reader.lineNumber(), missingTokens};
         std::size_t next = 1;
         if (!ageLastColumn) {
             specimen.age = readTableAge(words[next++], place);
         }
         const Configuration shape = data.shapes[data.shapes.append()];
         for (Landmark& landmark : shape) {
-            landmark.x = readTableValue(words[next++], place);
-            landmark.y = readTableValue(words[next++], place);
+            landmark.x = readTableValue(words[next++], coordinatePlace);
+            landmark.y = readTableValue(words[next++], coordinatePlace);
             if (D == 3) {
-                landmark.z = readTableValue(words[next++], place);
+                landmark.z = readTableValue(words[next++], coordinatePlace);
             }
         }
         if (ageLastColumn) {

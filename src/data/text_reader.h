@@ -28,9 +28,10 @@ void readTextData(std::string_view text, const std::string& sourceName, bool age
                   std::ostream& notes);
 
 // The same, with that warning added to `warnings` (it bears on what the results mean: the counts
-// given may not be the table's) instead of written.
+// given may not be the table's) instead of written. With `missingTokens` (--missing), NA and ?
+// stand for coordinates.
 void readTextData(std::string_view text, const std::string& sourceName, bool ageLastColumn, Dataset& data,
-                  ResultWarnings& warnings);
+                  ResultWarnings& warnings, bool missingTokens = false);
 
 // The warning for a line of `valueCount` values where L x D coordinates were expected, written as a
 // line of notes ("\nWarning: ..."), and its text alone.

@@ -5,6 +5,7 @@
 #include "core/text_format.h"
 #include "data/curve_resampling.h"
 #include "data/line_reader.h"
+#include "data/missing_marks.h"
 #include "data/number_text.h"
 #include "data/species_registry.h"
 #include "data/text_reader.h"
@@ -93,6 +94,10 @@ bool beginsCoordinates(std::string_view text) {
     return beginsWithDigit(text) || (!text.empty() && text[0] == '-');
 }
 
+bool beginsMissingToken(std::string_view text) {
+    return isMissingToken(text.substr(0, std::min(text.find_first_of(" \t\r\n"), text.size())));
+}
+
 // The text after the first "=" of a line, or nothing when the line has none.
 std::string_view textAfterEquals(std::string_view line, bool& found) {
     const std::size_t equals = line.find('=');
@@ -168,6 +173,11 @@ void takeSpeciesName(std::string_view text, Specimen& specimen, int n, int line)
     specimen.identifier = std::string(text.substr(0, visibleLength(text)));
 }
 
+void refuseDecimalCommaInScale(std::string_view line, const LineCursor& reader) {
+    refuseDecimalCommaAfterBlanks(line.substr(line.find('=') + 1),
+                                  {reader.sourceName(), reader.lineNumber()});
+}
+
 // Where a record's tpsDig lines put what the run keeps of them: the value of its SCALE= line and,
 // with --curves, the points of its curves (none kept when `curves` is null).
 struct TpsDigValues {
@@ -183,6 +193,7 @@ bool passTpsDigKeyLine(LineCursor& reader, std::string_view line, int specimen, 
     case TpsDigKey::None:
         return false;
     case TpsDigKey::Scale:
+        refuseDecimalCommaInScale(line, reader);
         *values.scale = scaleValueOf(line);
         return true;
     case TpsDigKey::Blocks:
@@ -201,7 +212,8 @@ bool passTpsDigKeyLine(LineCursor& reader, std::string_view line, int specimen, 
 
 class TpsRecordReader {
   public:
-    TpsRecordReader(LineCursor& reader, const Dataset& data) : reader_(reader), data_(data) {}
+    TpsRecordReader(LineCursor& reader, const Dataset& data, bool missingTokens)
+        : reader_(reader), data_(data), missingTokens_(missingTokens) {}
 
     // Reads the record of specimen n after its landmark line into `specimen` and `landmarks`
     // (L of them), and what its tpsDig lines give into `values`; throws RecordFailure.
@@ -216,8 +228,9 @@ class TpsRecordReader {
   private:
     // tpsDig's own lines come before the keyword tests, which they would seem to pass.
     bool passTpsDigLine(int n) {
+        // Refused here, where the message is not the record's.
         if (tpsDigKeyOf(text_) == TpsDigKey::Scale) {
-            refuseDecimalCommaAfterBlanks(text_.substr(text_.find('=') + 1), place());
+            refuseDecimalCommaInScale(text_, reader_);
         }
         try {
             return passTpsDigKeyLine(reader_, text_, n, values_);
@@ -228,6 +241,7 @@ class TpsRecordReader {
 
     int line() const { return reader_.lineNumber(); }
     NumberPlace place() const { return {reader_.sourceName(), line()}; }
+    NumberPlace coordinatePlace() const { return {reader_.sourceName(), line(), missingTokens_}; }
 
     void readLandmarks(int n, Configuration landmarks) {
         const int L = data_.landmarkCount;
@@ -237,12 +251,12 @@ class TpsRecordReader {
             if (!reader_.readDataLine(text_)) {
                 throw RecordFailure{};
             }
-            if (!beginsCoordinates(text_)) {
+            if (!beginsCoordinates(text_) && !(missingTokens_ && beginsMissingToken(text_))) {
                 throw RecordFailure{
                     formatText("\nError! Specimen %i has less than %i lands (line %i)", n, L, line())};
             }
             double values[3] = {0.0, 0.0, 0.0};
-            const int found = readFiniteNumbers(text_, values, D, place());
+            const int found = readFiniteNumbers(text_, values, D, coordinatePlace());
             if (D == 2 && found < 2) {
                 throw RecordFailure{
                     formatText("\nError! Specimen %i less than two coordinates for landmark %i (line %i)", n,
@@ -335,6 +349,7 @@ class TpsRecordReader {
     const Dataset& data_;
     std::string_view text_;
     TpsDigValues values_;
+    bool missingTokens_ = false;
 };
 
 // --curves on a data file: tpsDig's curves, resampled to semilandmarks after the landmarks.
@@ -363,7 +378,7 @@ std::string readFileText(std::istream& in, const std::string& sourceName) {
 
 } // namespace
 
-TpsLayout prescanTps(std::string_view text, const std::string& sourceName) {
+TpsLayout prescanTps(std::string_view text, const std::string& sourceName, bool missingTokens) {
     LineCursor reader(text, sourceName, kDataLineCapacity);
     TpsLayout layout;
     std::string_view line;
@@ -382,7 +397,8 @@ TpsLayout prescanTps(std::string_view text, const std::string& sourceName) {
             break;
         }
         double values[3];
-        layout.dimensionCount = readFiniteNumbers(line, values, 3, {sourceName, reader.lineNumber()});
+        layout.dimensionCount =
+            readFiniteNumbers(line, values, 3, {sourceName, reader.lineNumber(), missingTokens});
         if (layout.dimensionCount == 0) {
             failPrescan();
         }
@@ -409,9 +425,10 @@ Configuration roomForRecord(Dataset& data, std::size_t fileSize, std::vector<Lan
 
 } // namespace
 
-void readTpsData(std::string_view text, const std::string& sourceName, Dataset& data, bool keepCurves) {
+void readTpsData(std::string_view text, const std::string& sourceName, Dataset& data, bool keepCurves,
+                 bool missingTokens) {
     LineCursor reader(text, sourceName, kDataLineCapacity);
-    TpsRecordReader recordReader(reader, data);
+    TpsRecordReader recordReader(reader, data, missingTokens);
     data.shapes.resize(0, data.landmarkCount);
     data.shapes.reserveForFile(data.configurationCount, text.size());
     reserveWithHugePages(data.specimens, static_cast<std::size_t>(data.configurationCount));
@@ -474,8 +491,9 @@ Dataset readDataFile(std::istream& in, const std::string& sourceName, const RunS
                      ResultWarnings& warnings) {
     const std::string text = readFileText(in, sourceName);
     Dataset data;
+    const bool missingTokens = settings.missingMark != MissingMark::None;
     if (settings.dataFormat == DataFormat::Tps) {
-        const TpsLayout layout = prescanTps(text, sourceName);
+        const TpsLayout layout = prescanTps(text, sourceName, missingTokens);
         data.configurationCount = layout.configurationCount;
         data.landmarkCount = layout.landmarkCount;
         data.dimensionCount = layout.dimensionCount;
@@ -492,11 +510,12 @@ Dataset readDataFile(std::istream& in, const std::string& sourceName, const RunS
         throw RunError(formatText("\nError. Number of landmarks (%i) should be above 0", data.landmarkCount));
     }
     if (settings.dataFormat == DataFormat::Tps) {
-        readTpsData(text, sourceName, data, settings.curvePoints > 0);
+        readTpsData(text, sourceName, data, settings.curvePoints > 0, missingTokens);
     } else {
-        readTextData(text, sourceName, settings.ageLastColumn, data, warnings);
+        readTextData(text, sourceName, settings.ageLastColumn, data, warnings, missingTokens);
     }
     checkNamesForTnt(data);
+    markMissingLandmarks(data, settings);
     if (settings.applyTpsScale) {
         applyTpsScale(data, settings);
     }

@@ -27,18 +27,21 @@ struct TpsLayout {
 };
 
 // Throws RunError("Problems while reading tps file") when the file gives no L or no D.
-TpsLayout prescanTps(std::string_view text, const std::string& sourceName);
+// With `missingTokens` (--missing), NA and ? stand for coordinates.
+TpsLayout prescanTps(std::string_view text, const std::string& sourceName, bool missingTokens = false);
 
 // Reads every TPS record of the file's text into `data`, whose landmarkCount and dimensionCount
 // are set (and configurationCount, the pre-scan's count, to reserve the tables), and registers
 // the species. With `keepCurves` (--curves), the points of each record's CURVES= blocks go into
-// data.curves.digitised, a list per record; otherwise they are passed by. Throws RunError with the
-// record's message on a format error.
-void readTpsData(std::string_view text, const std::string& sourceName, Dataset& data,
-                 bool keepCurves = false);
+// data.curves.digitised, a list per record; otherwise they are passed by. With `missingTokens`
+// (--missing), NA and ? stand for coordinates. Throws RunError with the record's message on a
+// format error.
+void readTpsData(std::string_view text, const std::string& sourceName, Dataset& data, bool keepCurves = false,
+                 bool missingTokens = false);
 
 // Takes the whole file into memory once, pre-scans it, checks the dimension count and reads the
-// specimens and species with the reader of `settings.dataFormat`. Open files in binary mode, so
+// specimens and species with the reader of `settings.dataFormat`, and marks the landmarks that
+// --missing calls missing. Open files in binary mode, so
 // that carriage returns reach the reader.
 // Warnings about the data that do not stop the run go to `notes`; the form without it drops them.
 Dataset readDataFile(std::istream& in, const std::string& sourceName, const RunSettings& settings,

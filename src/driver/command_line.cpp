@@ -7,6 +7,7 @@
 
 #include <charconv>
 #include <climits>
+#include <cmath>
 #include <cstddef>
 #include <optional>
 #include <string_view>
@@ -354,6 +355,36 @@ bool readCurveOption(ArgumentList& arguments, const std::string& argument, const
     return true;
 }
 
+// --missing CODE or --missing negative. The code may be negative, so any next argument is its value.
+void readMissingOption(ArgumentList& arguments, RunSettings& settings) {
+    const std::string value = arguments.hasNext() ? arguments.take() : std::string();
+    double code = 0.0;
+    if (value == "negative") {
+        settings.missingMark = MissingMark::Negative;
+    } else if (!value.empty() && readDecimal(value, code) == value.size() && std::isfinite(code)) {
+        settings.missingMark = MissingMark::Code;
+        settings.missingCode = code;
+    } else {
+        fail("\nError while reading arguments. Give --missing the code of a missing coordinate (a number "
+             "such as 9999 or -999) or --missing negative");
+    }
+}
+
+// --estimate tps, regression or drop: how the landmarks that --missing marks are filled in.
+void readEstimateOption(ArgumentList& arguments, RunSettings& settings) {
+    const std::string value = arguments.hasValue() ? arguments.take() : std::string();
+    if (value == "tps") {
+        settings.estimation = MissingEstimation::ThinPlateSpline;
+    } else if (value == "regression") {
+        settings.estimation = MissingEstimation::Regression;
+    } else if (value == "drop") {
+        settings.estimation = MissingEstimation::Drop;
+    } else {
+        fail("\nError while reading arguments. Give --estimate tps (thin-plate spline), --estimate "
+             "regression or --estimate drop (the landmarks missing anywhere left out)");
+    }
+}
+
 bool isAgeLastOption(const std::string& argument) {
     const auto byte = [&argument](std::size_t i) { return static_cast<unsigned char>(argument[i]); };
     return (argument.size() >= 2 && byte(1) == kAgeLastOption) ||
@@ -371,6 +402,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments, const Fi
     }
     InputsSeen inputs;
     bool treeSeen = false;
+    bool estimateSeen = false;
     ArgumentList list(arguments);
     while (!list.done()) {
         const std::string& argument = list.take();
@@ -399,6 +431,15 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments, const Fi
         }
         if (argument == "--align") {
             readAlignOption(list, settings);
+            continue;
+        }
+        if (argument == "--missing") {
+            readMissingOption(list, settings);
+            continue;
+        }
+        if (argument == "--estimate") {
+            readEstimateOption(list, settings);
+            estimateSeen = true;
             continue;
         }
         if (argument.starts_with("--") && readCurveOption(list, argument, inputFileOpens, settings, inputs)) {
@@ -484,6 +525,10 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments, const Fi
     }
     if (!settings.curveTablePath.empty() && !inputs.specimens) {
         fail("\nError while reading arguments. --curve-table names the curves of the files of --specimens");
+    }
+    if (estimateSeen && settings.missingMark == MissingMark::None) {
+        fail("\nError while reading arguments. --estimate needs --missing, which says what marks a landmark "
+             "missing");
     }
     return result;
 }

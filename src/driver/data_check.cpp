@@ -8,6 +8,7 @@
 #include "driver/run_refusals.h"
 #include "driver/run_warnings.h"
 #include "driver/specimen_alignment.h"
+#include "driver/specimen_preparation.h"
 #include "stages/ontogeny_preparation.h"
 #include "stages/sampling_summary.h"
 
@@ -92,9 +93,9 @@ void printTreeMatch(std::ostream& out, const RunSettings& settings, const std::s
 int checkInputs(const RunSettings& settings, std::ostream& out, std::ostream& err) {
     ResultWarnings warnings;
     Dataset data = readInputData(settings, err, warnings);
-    (void)readInputLinks(settings, data);
+    std::vector<LandmarkLink> links = readInputLinks(settings, data);
     const std::string scales = describeTpsScales(data);
-    addWarnings(warnings, checkSpecimenAlignment(data, settings, err));
+    addWarnings(warnings, checkSpecimenPreparation(data, links, settings, err));
     Problems problems;
     Tree tree;
     try {

@@ -3,6 +3,7 @@
 #include "core/errors.h"
 #include "core/safe_files.h"
 #include "core/text_format.h"
+#include "data/missing_marks.h"
 #include "data/tps_reader.h"
 #include "data/tree_file.h"
 #include "driver/specimen_file_input.h"
@@ -17,6 +18,7 @@ Dataset readInputData(const RunSettings& settings, std::ostream& notes, ResultWa
     Dataset data;
     if (settings.dataFormat == DataFormat::SpecimenTable) {
         data = readSpecimenFiles(settings);
+        markMissingLandmarks(data, settings);
     } else {
         std::ifstream file(streamPath(settings.inputPath), std::ios::binary);
         if (!file.is_open()) {
@@ -24,7 +26,10 @@ Dataset readInputData(const RunSettings& settings, std::ostream& notes, ResultWa
         }
         data = readDataFile(file, settings.inputPath, settings, warnings);
     }
-    warnOfOutlyingLandmarks(data, notes);
+    // With --missing, the landmarks it marks are filled in first (specimen_preparation).
+    if (settings.missingMark == MissingMark::None) {
+        warnOfOutlyingLandmarks(data, notes);
+    }
     return data;
 }
 

@@ -18,6 +18,7 @@
 #include "driver/run_report.h"
 #include "driver/run_warnings.h"
 #include "driver/specimen_alignment.h"
+#include "driver/specimen_preparation.h"
 #include "report/changes_summary.h"
 #include "report/changes_table.h"
 #include "report/penalties_table.h"
@@ -297,6 +298,7 @@ ReportInput reportInputOf(const Run& run) {
                        .sampling = run.sampling,
                        .links = run.links,
                        .warnings = run.warnings,
+                       .missingLandmarks = run.missingLandmarks,
                        .penaltyGrid = run.penaltyGrid,
                        .treeSet = run.treeSet};
 }
@@ -355,7 +357,8 @@ void analyse(Run& run, std::ostream& out, std::ostream& err, std::ostream* progr
     run.links = readInputLinks(run.settings, run.data);
     throwIfInterrupted();
     setOutputPrefix(run.settings, err);
-    alignSpecimens(run.data, run.settings, run.files, err);
+    run.missingLandmarks = prepareSpecimens(run.data, run.links, run.settings, err);
+    writePreparedSpecimens(run.data, run.settings, run.files, err);
     addWarnings(run.warnings, alignmentWarnings(run.data, run.settings));
     std::unique_ptr<BackgroundResampling> resampling;
     prepareStages(run, out, err, progress, resampling);

@@ -12,6 +12,7 @@
 #include "data/tree_set_reader.h"
 #include "results/reconstruction.h"
 #include "results/tree_tags.h"
+#include "shapes/missing_landmarks.h"
 #include "stages/data_backup.h"
 #include "stages/sampling_summary.h"
 #include "stages/stage_model.h"
@@ -51,6 +52,9 @@ struct Run {
     std::vector<LandmarkLink> links;     // --links: the wireframe of the page's shapes
     ResultWarnings warnings;             // what bears on the meaning of the results
     bool stepFailed = false;             // a step failed but let the run go on; it ends with exit 1
+
+    // --missing: the landmarks estimated, or those dropped.
+    MissingLandmarkReport missingLandmarks;
 };
 
 // Runs one analysis on the arguments (without the program name), writing the console output

@@ -5,8 +5,8 @@
 #include "core/path_names.h"
 #include "core/safe_files.h"
 #include "driver/output_prefix.h"
-#include "driver/specimen_alignment.h"
 #include "driver/specimen_file_input.h"
+#include "driver/specimen_preparation.h"
 #include "stages/gapped_data_sets.h"
 #include "tnt/tnt_scripts.h"
 
@@ -71,8 +71,8 @@ std::vector<std::string> plannedRunFiles(const RunSettings& settings) {
     if (settings.disparityOutput) {
         files.push_back(prefix + "_disparity.out");
     }
-    if (settings.alignment != Alignment::None) {
-        files.push_back(alignedDataFileName(prefix));
+    if (preparesSpecimens(settings)) {
+        files.push_back(preparedSpecimensFileName(prefix));
     }
     if (settings.gappedExport) {
         for (int k = 0; k < kGappedDataSetCount; ++k) {

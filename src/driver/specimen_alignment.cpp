@@ -2,7 +2,6 @@
 
 #include "core/parallel_tasks.h"
 #include "core/text_format.h"
-#include "data/tps_writer.h"
 #include "shapes/semilandmark_sliding.h"
 #include "shapes/superimposition.h"
 
@@ -86,21 +85,12 @@ ResultWarnings spreadWarnings(const Dataset& data, const PlacementSpread& spread
 
 } // namespace
 
-std::string alignedDataFileName(const std::string& outputPrefix) {
-    return outputPrefix + "_aligned.tps";
-}
-
-void alignSpecimens(Dataset& data, const RunSettings& settings, RunFiles& files, std::ostream& notes) {
+void alignSpecimens(Dataset& data, const RunSettings& settings, std::ostream& notes) {
     if (settings.alignment == Alignment::None) {
         noteUnslidSemilandmarks(data, notes);
         return;
     }
     superimposeWithNote(data, settings, notes);
-    const std::string name = alignedDataFileName(settings.outputPrefix);
-    ResultFile file(files, name);
-    writeSpecimenRecords(file.stream(), data);
-    file.commit();
-    printText(notes, "Note: the aligned specimens are in %s\n", name.c_str());
     notes.flush();
 }
 

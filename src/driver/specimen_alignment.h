@@ -1,6 +1,6 @@
-// The superimposition of the specimens as read (--align), before anything uses their coordinates:
-// a note on standard error says which was made and PREFIX_aligned.tps gives the aligned specimens
-// back. Without --align, the check of the inputs warns when the data do not look superimposed.
+// The superimposition of the specimens (--align), before anything uses their coordinates: a note on
+// standard error says which was made. Without --align, the check of the inputs warns when the data
+// do not look superimposed.
 #pragma once
 
 #include "core/output_files.h"
@@ -13,12 +13,8 @@
 
 namespace vorlan {
 
-// The name of the file of the aligned specimens.
-std::string alignedDataFileName(const std::string& outputPrefix);
-
-// With --align, superimposes the specimens of `data`, notes it on `notes` and writes them to
-// PREFIX_aligned.tps (settings.outputPrefix set). Without it, does nothing.
-void alignSpecimens(Dataset& data, const RunSettings& settings, RunFiles& files, std::ostream& notes);
+// With --align, superimposes the specimens of `data` and notes it on `notes`. Without it, does nothing.
+void alignSpecimens(Dataset& data, const RunSettings& settings, std::ostream& notes);
 
 // Without --align, what the placement of the specimens says about the results: a warning when the
 // centroids or the centroid sizes spread widely across the specimens (the data do not look

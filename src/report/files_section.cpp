@@ -45,9 +45,10 @@ std::vector<ResultFileEntry> prefixedFiles(const RunSettings& settings) {
         files.push_back(
             {prefix + "_disparity.out", "the disparity among the species at every aligned stage"});
     }
-    if (settings.alignment != Alignment::None) {
-        files.push_back(
-            {prefix + "_aligned.tps", "the specimens as the analysis used them, superimposed (TPS)"});
+    if (preparesSpecimens(settings)) {
+        files.push_back({prefix + "_specimens.tps",
+                         "the specimens as the analysis used them, after scaling, estimating missing "
+                         "landmarks or superimposing (TPS)"});
     }
     return files;
 }

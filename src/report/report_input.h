@@ -10,6 +10,7 @@
 #include "data/tree.h"
 #include "results/reconstruction.h"
 #include "results/tree_tags.h"
+#include "shapes/missing_landmarks.h"
 #include "stages/sampling_summary.h"
 #include "support/penalty_grid.h"
 #include "support/tree_set_analysis.h"
@@ -22,6 +23,7 @@ namespace vorlan {
 
 inline const std::vector<SpeciesSampling> kSamplingNotKnown{};
 inline const ResultWarnings kNoWarnings{};
+inline const MissingLandmarkReport kNoMissingLandmarks{};
 inline const PenaltyGrid kNoPenaltyGrid{};
 inline const TreeSetSummary kNoTreeSet{};
 
@@ -41,6 +43,8 @@ struct ReportInput {
     std::vector<LandmarkLink> links = {}; // the wireframe drawn in every shape panel
     // What the results cannot be trusted for, shown in one box at the top of the page.
     const ResultWarnings& warnings = kNoWarnings;
+    // --missing: the landmarks estimated per specimen, or those left out of every specimen.
+    const MissingLandmarkReport& missingLandmarks = kNoMissingLandmarks;
     const PenaltyGrid& penaltyGrid = kNoPenaltyGrid; // --penalties: the changes at factors 0 to 5
     // The changes over the resolutions of the tree's polytomies or a set of trees (--trees).
     const TreeSetSummary& treeSet = kNoTreeSet;

@@ -336,6 +336,7 @@ void writeDataSection(std::ostream& page, const ReportInput& input, int number) 
     } else {
         page << "<p>What these data cannot support is listed in the box at the top of the page.</p>\n";
     }
+    writeMissingLandmarkNotes(page, input);
     page << "</section>\n";
 }
 

@@ -36,6 +36,9 @@ void writeTreeSetSection(std::ostream& page, const ReportInput& input, int numbe
 // clade that give it the main tree's changes: its header and each branch's cell; empty otherwise.
 std::string treeShareHeader(const ReportInput& input);
 std::string treeShareCell(const ReportInput& input, int node);
+// Within the data section, with --missing: the landmarks estimated in each specimen and what from,
+// or those left out of every specimen.
+void writeMissingLandmarkNotes(std::ostream& page, const ReportInput& input);
 // The run's result files, linked.
 void writeFilesSection(std::ostream& page, const ReportInput& input, int number);
 

@@ -12,5 +12,8 @@ inline const std::string kExampleData = std::string(VORLAN_EXAMPLES_DIR) + "/dol
 inline const std::string kExampleTree = std::string(VORLAN_EXAMPLES_DIR) + "/dolphins.tre";
 // The example's specimens before their superimposition, as scanned.
 inline const std::string kRawExampleData = std::string(VORLAN_FIXTURES_DIR) + "/alignment/dolphins_raw.tps";
+// The same with all 64 landmarks of the scans, those missing coded 9999.
+inline const std::string kRawExampleWithMissing =
+    std::string(VORLAN_FIXTURES_DIR) + "/missing/dolphins_all64_missing9999.tps";
 
 } // namespace vorlan::testing

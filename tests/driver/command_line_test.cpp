@@ -52,6 +52,11 @@ const std::string kBurnin =
 const std::string kResolutions = "\nError while reading arguments. Give the number of resolutions of the "
                                  "polytomies after --resolutions (a whole number above 0)";
 const std::string kLinks = "\nError while reading arguments. Name the file of landmark links after --links";
+const std::string kMissing = "\nError while reading arguments. Give --missing the code of a missing "
+                             "coordinate (a number such as 9999 or -999) or --missing negative";
+const std::string kEstimate =
+    "\nError while reading arguments. Give --estimate tps (thin-plate spline), "
+    "--estimate regression or --estimate drop (the landmarks missing anywhere left out)";
 const std::string kAlign = "\nError while reading arguments. Give --align shape (position, orientation and "
                            "size removed) or --align form (size kept)";
 const std::string kNoInput = "\nError while reading arguments. Indicate input file (-i \"myinputfile.tps\") ";
@@ -100,6 +105,13 @@ TEST(CommandLine, RefusesArgumentsWithTheirMessages) {
         {complete({"--align"}), kAlign},
         {complete({"--align", "size"}), kAlign},
         {complete({"--align", "-m"}), kAlign},
+        {complete({"--missing"}), kMissing},
+        {complete({"--missing", "NA"}), kMissing},
+        {complete({"--missing", "9999x"}), kMissing},
+        {complete({"--missing", "9999", "--estimate", "mean"}), kEstimate},
+        {complete({"--missing", "9999", "--estimate"}), kEstimate},
+        {complete({"--estimate", "tps"}), "\nError while reading arguments. --estimate needs --missing, "
+                                          "which says what marks a landmark missing"},
         {complete({"--trees"}), kTrees},
         {complete({"--trees", "0"}), kTrees},
         {complete({"--trees", "some"}), kTrees},
@@ -336,6 +348,21 @@ TEST(CommandLine, ReadsTheCurveOptionsAndTheTableOfSpecimenFiles) {
             EXPECT_EQ(error.what(), message);
         }
     }
+}
+
+TEST(CommandLine, ReadsTheMissingLandmarkOptions) {
+    const RunSettings none = parse(complete({})).settings;
+    EXPECT_EQ(none.missingMark, MissingMark::None);
+    const RunSettings coded = parse(complete({"--missing", "-999"})).settings;
+    EXPECT_EQ(coded.missingMark, MissingMark::Code);
+    EXPECT_EQ(coded.missingCode, -999.0);
+    EXPECT_EQ(coded.estimation, MissingEstimation::ThinPlateSpline);
+    const RunSettings negative =
+        parse(complete({"--missing", "negative", "--estimate", "regression"})).settings;
+    EXPECT_EQ(negative.missingMark, MissingMark::Negative);
+    EXPECT_EQ(negative.estimation, MissingEstimation::Regression);
+    EXPECT_EQ(parse(complete({"--estimate", "drop", "--missing", "9999"})).settings.estimation,
+              MissingEstimation::Drop);
 }
 
 TEST(UsageText, FramesTheBannerAndListsTheOptions) {

@@ -1,5 +1,5 @@
 // Runs with --align on the example's skulls as scanned: the run superimposes them, says so, and
-// gives them back in PREFIX_aligned.tps, which a later run without --align reads to the same results.
+// gives them back in PREFIX_specimens.tps, which a later run without --align reads to the same results.
 #include "common/fixture_files.h"
 #include "common/program_runner.h"
 
@@ -27,9 +27,9 @@ TEST(AlignmentRun, WritesTheAlignedSpecimensThatALaterRunReusesToTheSameResults)
     EXPECT_EQ(testing::withoutWarnings(first.errorText),
               "Note: the 58 specimens were superimposed before the analysis: generalised "
               "Procrustes superimposition to unit centroid size (--align shape), 7 iterations\n"
-              "Note: the aligned specimens are in whales_aligned.tps\n");
+              "Note: the specimens as analysed are in whales_specimens.tps\n");
 
-    const std::string alignedData = (alignedRun.path() / "whales_aligned.tps").string();
+    const std::string alignedData = (alignedRun.path() / "whales_specimens.tps").string();
     std::vector<std::string> reusing = {"-i", alignedData};
     reusing.insert(reusing.end(), common.begin(), common.end());
     const ProgramResult second = runProgram(VORLAN_EXECUTABLE, reusing, reuseRun.path());
@@ -38,7 +38,7 @@ TEST(AlignmentRun, WritesTheAlignedSpecimensThatALaterRunReusesToTheSameResults)
     EXPECT_EQ(second.output, first.output);
 
     std::vector<std::string> files = alignedRun.entries();
-    std::erase(files, "whales_aligned.tps");
+    std::erase(files, "whales_specimens.tps");
     EXPECT_EQ(files, reuseRun.entries());
     for (const std::string& name : files) {
         if (name != "whales_report.html") { // it names the data file and the option
@@ -59,7 +59,7 @@ TEST(AlignmentRun, WritesTheAlignedSpecimensThatALaterRunReusesToTheSameResults)
             .find("specimens superimposed first: generalised Procrustes superimposition to unit centroid "
                   "size (--align shape)"),
         std::string::npos);
-    EXPECT_NE(readFile(alignedRun.path() / "whales_report.html").find("href=\"whales_aligned.tps\""),
+    EXPECT_NE(readFile(alignedRun.path() / "whales_report.html").find("href=\"whales_specimens.tps\""),
               std::string::npos);
 }
 
