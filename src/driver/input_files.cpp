@@ -28,7 +28,9 @@ Dataset readInputData(const RunSettings& settings, std::ostream& notes, ResultWa
     }
     // With --missing, the landmarks it marks are filled in first (specimen_preparation).
     if (settings.missingMark == MissingMark::None) {
-        warnOfOutlyingLandmarks(data, notes);
+        if (const int flagged = warnOfOutlyingLandmarks(data, notes); flagged > 0) {
+            warnings.push_back({missingCodeWarning(flagged)});
+        }
     }
     return data;
 }

@@ -53,8 +53,8 @@ double distanceBetween(const Landmark& a, const Landmark& b) {
     return std::hypot(a.x - b.x, a.y - b.y, a.z - b.z);
 }
 
-// Fills tables.outlying with the landmarks of `configuration` that lie far from its centre.
-void findOutlyingLandmarks(ConstConfiguration configuration, LandmarkTables& tables) {
+// The median distance of the configuration's landmarks from its centre, and those distances.
+double medianDistanceFromCentre(ConstConfiguration configuration, LandmarkTables& tables) {
     const Landmark centre = centreOf(configuration, tables);
     std::vector<double>& distances = tables.distances;
     distances.clear();
@@ -62,7 +62,14 @@ void findOutlyingLandmarks(ConstConfiguration configuration, LandmarkTables& tab
         distances.push_back(distanceBetween(landmark, centre));
     }
     tables.orderedDistances.assign(distances.begin(), distances.end());
-    const double limit = kOutlyingLandmarkFactor * medianOf(tables.orderedDistances);
+    return medianOf(tables.orderedDistances);
+}
+
+// Fills tables.outlying with the landmarks of `configuration` that lie farther from its centre than
+// `limit`.
+void findOutlyingLandmarks(ConstConfiguration configuration, double limit, LandmarkTables& tables) {
+    medianDistanceFromCentre(configuration, tables);
+    const std::vector<double>& distances = tables.distances;
     tables.outlying.clear();
     // Most landmarks on one point give no scale to measure by; coordinates near the largest double
     // none that can be computed (the run stops on them with its own message).
@@ -78,29 +85,70 @@ void findOutlyingLandmarks(ConstConfiguration configuration, LandmarkTables& tab
     }
 }
 
+// Per specimen, the distance beyond which a landmark is warned of: the factor times the larger of
+// its own median landmark distance and the median of those of its species. Two landmarks that lie
+// close together make a configuration of three look small by its own median alone, and a few
+// coded landmarks change neither median.
+std::vector<double> outlyingLimits(const Dataset& data, LandmarkTables& tables) {
+    std::vector<double> own(static_cast<std::size_t>(data.specimensRead));
+    for (int n = 0; n < data.specimensRead; ++n) {
+        own[static_cast<std::size_t>(n)] = medianDistanceFromCentre(data.shapes[n], tables);
+    }
+    std::vector<double> speciesScale(static_cast<std::size_t>(std::max(data.speciesCount(), 0)), 0.0);
+    for (int s = 0; s < data.speciesCount(); ++s) {
+        std::vector<double> sizes;
+        for (const int n : data.species[static_cast<std::size_t>(s)].specimenIndex) {
+            const double size = n < data.specimensRead ? own[static_cast<std::size_t>(n)] : 0.0;
+            if (size > 0.0 && std::isfinite(size)) {
+                sizes.push_back(size);
+            }
+        }
+        speciesScale[static_cast<std::size_t>(s)] = sizes.empty() ? 0.0 : medianOf(sizes);
+    }
+    std::vector<double> limits(own.size());
+    for (int n = 0; n < data.specimensRead; ++n) {
+        const int species = data.specimens[static_cast<std::size_t>(n)].speciesIndex;
+        const double scale =
+            species >= 0 && species < data.speciesCount()
+                ? std::max(own[static_cast<std::size_t>(n)], speciesScale[static_cast<std::size_t>(species)])
+                : own[static_cast<std::size_t>(n)];
+        limits[static_cast<std::size_t>(n)] = kOutlyingLandmarkFactor * scale;
+    }
+    return limits;
+}
+
 } // namespace
 
-void warnOfOutlyingLandmarks(const Dataset& data, std::ostream& notes) {
+int warnOfOutlyingLandmarks(const Dataset& data, std::ostream& notes) {
     LandmarkTables tables;
+    const std::vector<double> limits = outlyingLimits(data, tables);
+    int flagged = 0;
     for (int n = 0; n < data.specimensRead; ++n) {
-        findOutlyingLandmarks(data.shapes[n], tables);
+        findOutlyingLandmarks(data.shapes[n], limits[static_cast<std::size_t>(n)], tables);
         const std::vector<int>& outlying = tables.outlying;
         if (outlying.empty()) {
             continue;
         }
+        ++flagged;
         std::string list;
         for (const int landmark : outlying) {
             list += formatText("%s%i", list.empty() ? "" : ", ", landmark);
         }
         printText(notes,
                   "\nWarning: specimen %i (%s): landmark%s %s lie%s farther from the configuration's centre "
-                  "than %g times its median landmark distance: missing landmarks coded as numbers? See "
-                  "\"Missing landmarks\" in the README",
+                  "than %g times its median landmark distance (or its species', when larger): missing "
+                  "landmarks coded as numbers? See \"Missing landmarks\" in the README",
                   n, identifierOf(data.specimens[static_cast<std::size_t>(n)]).c_str(),
                   outlying.size() > 1 ? "s" : "", list.c_str(), outlying.size() > 1 ? "" : "s",
                   kOutlyingLandmarkFactor);
     }
     notes.flush();
+    return flagged;
+}
+
+std::string missingCodeWarning(int flaggedSpecimens) {
+    return formatText("%i specimen%s landmarks that look like missing-value codes; see --missing",
+                      flaggedSpecimens, flaggedSpecimens == 1 ? " has" : "s have");
 }
 
 } // namespace vorlan
