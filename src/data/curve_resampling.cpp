@@ -3,6 +3,7 @@
 #include "core/errors.h"
 #include "core/text_format.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cmath>
 #include <cstddef>
@@ -51,11 +52,28 @@ bool runsBetweenFixedLandmarks(const CurveLayout& layout) {
     return layout.startLandmark >= 0 && layout.endLandmark >= 0;
 }
 
+// Whether a fixed landmark of a record is among those the data file marks missing.
+bool isMissingLandmark(const std::vector<MissingLandmark>& missing, int record, int landmark) {
+    return std::any_of(missing.begin(), missing.end(), [&](const MissingLandmark& m) {
+        return m.specimen == record && m.landmark == landmark;
+    });
+}
+
+bool endsOnMissingLandmark(const CurveLayout& layout, const std::vector<MissingLandmark>& missing,
+                           int record) {
+    return (layout.startLandmark >= 0 && isMissingLandmark(missing, record, layout.startLandmark)) ||
+           (layout.endLandmark >= 0 && isMissingLandmark(missing, record, layout.endLandmark));
+}
+
 // The semilandmarks of one curve of one specimen: between its fixed ends, or its ends included.
+// A curve with a missing point, or that ends on a missing landmark, gives missing semilandmarks.
 std::vector<Landmark> semilandmarksOf(const DigitisedCurve& digitised, const CurveLayout& layout,
-                                      ConstConfiguration fixed) {
+                                      ConstConfiguration fixed, bool missingEnd) {
     const std::vector<Landmark> polyline = polylineOf(digitised, layout, fixed);
     const std::size_t count = static_cast<std::size_t>(layout.pointCount);
+    if (missingEnd) {
+        return std::vector<Landmark>(count, kMissingPoint);
+    }
     for (const Landmark& point : polyline) {
         if (isMissingPoint(point)) {
             return std::vector<Landmark>(count, kMissingPoint);
@@ -85,6 +103,24 @@ std::vector<SemilandmarkCurve> curvesAlong(const std::vector<CurveLayout>& layou
         }
     }
     return curves;
+}
+
+// Semilandmarks of missing curves join the landmarks the file marks missing, held at 0 as those
+// are, and the list stays in record order, then landmark order.
+void listMissingSemilandmarks(ConfigurationTable& shapes, int fixedCount,
+                              std::vector<MissingLandmark>& missing) {
+    for (int record = 0; record < shapes.size(); ++record) {
+        Configuration shape = shapes[record];
+        for (std::size_t l = static_cast<std::size_t>(fixedCount); l < shape.size(); ++l) {
+            if (isMissingPoint(shape[l])) {
+                missing.push_back({record, static_cast<int>(l)});
+                shape[l] = Landmark{};
+            }
+        }
+    }
+    std::stable_sort(missing.begin(), missing.end(), [](const MissingLandmark& a, const MissingLandmark& b) {
+        return a.specimen != b.specimen ? a.specimen < b.specimen : a.landmark < b.landmark;
+    });
 }
 
 } // namespace
@@ -165,11 +201,14 @@ void resampleCurves(Dataset& data) {
         std::size_t next = static_cast<std::size_t>(fixedCount);
         const std::vector<DigitisedCurve>& digitised = curves.digitised[static_cast<std::size_t>(record)];
         for (std::size_t curve = 0; curve < curves.layouts.size(); ++curve) {
-            for (const Landmark& point : semilandmarksOf(digitised[curve], curves.layouts[curve], fixed)) {
+            const CurveLayout& layout = curves.layouts[curve];
+            const bool missingEnd = endsOnMissingLandmark(layout, data.missingLandmarks, record);
+            for (const Landmark& point : semilandmarksOf(digitised[curve], layout, fixed, missingEnd)) {
                 shape[next++] = point;
             }
         }
     }
+    listMissingSemilandmarks(shapes, fixedCount, data.missingLandmarks);
     data.shapes = std::move(shapes);
     data.landmarkCount = fixedCount + semilandmarkCount;
     curves.fixedLandmarkCount = fixedCount;

@@ -22,8 +22,9 @@ void layOutTpsCurves(Dataset& data, int pointCount);
 
 // Resamples every record's digitised curves by data.curves.layouts, appends the points to each
 // configuration (data.landmarkCount grows to match), fills data.curves.curves and empties the
-// digitised points. A curve holding a missing point (NaN) gives missing semilandmarks (NaN) in that
-// specimen, and so does a curve whose fixed end is missing. Does nothing without curves.
+// digitised points. A curve holding a missing point (NaN), or ending on a fixed landmark listed in
+// data.missingLandmarks, gives missing semilandmarks in that specimen: they join that list, held at 0
+// as the landmarks of the list are. Does nothing without curves.
 void resampleCurves(Dataset& data);
 
 } // namespace vorlan

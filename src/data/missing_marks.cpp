@@ -1,6 +1,7 @@
 #include "data/missing_marks.h"
 
 #include <cmath>
+#include <limits>
 
 namespace vorlan {
 
@@ -34,6 +35,22 @@ void markMissingLandmarks(Dataset& data, const RunSettings& settings) {
             if (isMarkedMissing(landmark, data.dimensionCount, settings)) {
                 data.missingLandmarks.push_back({n, l});
                 landmark = Landmark{};
+            }
+        }
+    }
+}
+
+void markMissingCurvePoints(Dataset& data, const RunSettings& settings) {
+    if (settings.missingMark == MissingMark::None) {
+        return;
+    }
+    const double missing = std::numeric_limits<double>::quiet_NaN();
+    for (std::vector<DigitisedCurve>& curves : data.curves.digitised) {
+        for (DigitisedCurve& curve : curves) {
+            for (Landmark& point : curve) {
+                if (isMarkedMissing(point, data.dimensionCount, settings)) {
+                    point = Landmark{missing, missing, missing};
+                }
             }
         }
     }

@@ -12,4 +12,8 @@ namespace vorlan {
 // --missing, does nothing.
 void markMissingLandmarks(Dataset& data, const RunSettings& settings);
 
+// The same test on the digitised points of data.curves: a point it marks becomes NaN, which makes
+// its curve missing in that specimen when the curves are resampled. Without --missing, does nothing.
+void markMissingCurvePoints(Dataset& data, const RunSettings& settings);
+
 } // namespace vorlan

@@ -3,7 +3,6 @@
 #include "core/errors.h"
 #include "core/text_format.h"
 #include "data/csv_fields.h"
-#include "data/curve_resampling.h"
 #include "data/line_reader.h"
 #include "data/number_text.h"
 #include "data/species_registry.h"
@@ -249,7 +248,6 @@ Dataset assembleSpecimens(const std::vector<SpecimenFileRow>& rows, std::vector<
     data.configurationCount = data.specimensRead;
     if (curves != nullptr) {
         layOutTableCurves(*curves, points, fileNames, curvePoints, data);
-        resampleCurves(data);
     }
     registerSpecies(data, data.specimensRead);
     requireFourSpecies(data);

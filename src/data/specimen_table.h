@@ -47,8 +47,9 @@ std::vector<CurveTableRow> readCurveTable(std::string_view text, const std::stri
 // The specimens of the rows, in the table's order, from the points read from their files (one per
 // row), with the checks of a TPS record: the same number of fixed landmarks in every file, and with
 // a curves table every curve in every file. `curvePoints` (--curves N), when not 0, resamples
-// every curve to N points in place of the table's counts. Species are registered as the data
-// readers register them; `fileNames` name the files in messages.
+// every curve to N points in place of the table's counts. The curves' points are left in
+// data.curves.digitised, to be resampled (resampleCurves) once the missing landmarks are marked.
+// Species are registered as the data readers register them; `fileNames` name the files in messages.
 Dataset assembleSpecimens(const std::vector<SpecimenFileRow>& rows, std::vector<SpecimenPoints> points,
                           const std::vector<std::string>& fileNames, const std::vector<CurveTableRow>* curves,
                           int curvePoints);

@@ -359,6 +359,7 @@ void layOutCurvesOfDataFile(Dataset& data, const RunSettings& settings, const st
             formatText("\nError. --curves reads the CURVES= blocks of a TPS file; %s is a text table",
                        sourceName.c_str()));
     }
+    markMissingCurvePoints(data, settings);
     layOutTpsCurves(data, settings.curvePoints);
     if (data.curves.layouts.empty()) {
         throw RunError(formatText("\nError. --curves: the records of %s have no CURVES= blocks to resample",

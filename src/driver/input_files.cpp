@@ -17,8 +17,7 @@ namespace vorlan {
 Dataset readInputData(const RunSettings& settings, std::ostream& notes, ResultWarnings& warnings) {
     Dataset data;
     if (settings.dataFormat == DataFormat::SpecimenTable) {
-        data = readSpecimenFiles(settings);
-        markMissingLandmarks(data, settings);
+        data = readSpecimenFiles(settings); // missing landmarks marked, curves resampled
     } else {
         std::ifstream file(streamPath(settings.inputPath), std::ios::binary);
         if (!file.is_open()) {

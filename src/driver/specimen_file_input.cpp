@@ -4,8 +4,10 @@
 #include "core/path_names.h"
 #include "core/safe_files.h"
 #include "core/text_format.h"
+#include "data/curve_resampling.h"
 #include "data/fcsv_reader.h"
 #include "data/line_reader.h"
+#include "data/missing_marks.h"
 #include "data/mrk_json_reader.h"
 #include "data/pts_reader.h"
 #include "data/specimen_table.h"
@@ -86,6 +88,11 @@ Dataset readSpecimenFiles(const RunSettings& settings) {
     Dataset data =
         assembleSpecimens(rows, std::move(points), paths, curves ? &*curves : nullptr, settings.curvePoints);
     checkNamesForTnt(data);
+    // Missing landmarks are marked before the curves are resampled: a curve with a missing point, or
+    // one that ends on a missing landmark, gives missing semilandmarks.
+    markMissingLandmarks(data, settings);
+    markMissingCurvePoints(data, settings);
+    resampleCurves(data);
     return data;
 }
 

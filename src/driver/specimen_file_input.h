@@ -10,7 +10,8 @@
 
 namespace vorlan {
 
-// Reads the table named by settings.inputPath and the files it lists, in its order.
+// Reads the table named by settings.inputPath and the files it lists, in its order; with --missing
+// marks the missing landmarks (data.missingLandmarks), then resamples the curves.
 Dataset readSpecimenFiles(const RunSettings& settings);
 
 // The paths of the files the table lists, as the run opens them (for the protection of the inputs).

@@ -55,7 +55,7 @@ TEST(CurveReading, WithoutTheOptionCurvesArePassedByAsBefore) {
     EXPECT_FALSE(data.curves.hasSemilandmarks());
 }
 
-TEST(CurveReading, ALostPointIsLeftOutAndAMissingOneMakesTheCurveMissing) {
+TEST(CurveReading, ALostPointIsLeftOutAndAMissingOneMakesTheCurvesSemilandmarksMissing) {
     const std::string withLost = "CURVES=1\nPOINTS=4\n0 0\nnan nan\n0 3\n0 6\n";
     const Dataset data = readWithCurves(fourSpecies(withLost), 3);
     EXPECT_NEAR(data.shapes[0][3].y, 3.0, 1e-12);
@@ -67,8 +67,42 @@ TEST(CurveReading, ALostPointIsLeftOutAndAMissingOneMakesTheCurveMissing) {
     missing.curves.digitised = {{points}};
     missing.curves.layouts = {{-1, -1, 2}};
     resampleCurves(missing);
-    EXPECT_TRUE(std::isnan(missing.shapes[0][1].y));
-    EXPECT_TRUE(std::isnan(missing.shapes[0][2].x));
+    ASSERT_EQ(missing.missingLandmarks.size(), 2U);
+    EXPECT_EQ(missing.missingLandmarks[0].landmark, 1);
+    EXPECT_EQ(missing.shapes[0][2].x, 0.0);
+}
+
+TEST(CurveReading, WithMissingCodesACurveWithAMissingPointOrEndGivesMissingSemilandmarks) {
+    // Record B's curve holds a 9999 point; in record C the curve's fixed end, landmark 1, is missing.
+    const std::string coded = "CURVES=1\nPOINTS=3\n0 0\n9999 9999\n0 6\n";
+    RunSettings settings;
+    settings.curvePoints = 2;
+    settings.missingMark = MissingMark::Code;
+    settings.missingCode = 9999;
+    std::istringstream in(recordWithCurves("A/1", kBunchedCurve) + recordWithCurves("B/2", coded) +
+                          recordWithCurves("C/3", kBunchedCurve) + recordWithCurves("D/4", kBunchedCurve));
+    const Dataset data = readDataFile(in, "test.tps", settings);
+    ASSERT_EQ(data.missingLandmarks.size(), 2U);
+    EXPECT_EQ(data.missingLandmarks[0].specimen, 1);
+    EXPECT_EQ(data.missingLandmarks[0].landmark, 2);
+    EXPECT_EQ(data.missingLandmarks[1].landmark, 3);
+    EXPECT_EQ(data.shapes[1][2].x, 0.0); // held at 0, as the landmarks marked missing are
+
+    Dataset between;
+    between.landmarkCount = 2;
+    between.specimensRead = 2;
+    between.shapes.resize(2, 2);
+    between.shapes[0][1] = Landmark{4, 0, 0};
+    between.missingLandmarks = {{1, 1}};
+    const DigitisedCurve points{{1, 1, 0}, {3, 1, 0}};
+    between.curves.digitised = {{points}, {points}};
+    between.curves.layouts = {{0, 1, 2}};
+    resampleCurves(between);
+    ASSERT_EQ(between.missingLandmarks.size(), 3U);
+    EXPECT_EQ(between.missingLandmarks[1].specimen, 1);
+    EXPECT_EQ(between.missingLandmarks[1].landmark, 2);
+    EXPECT_EQ(between.missingLandmarks[2].landmark, 3);
+    EXPECT_TRUE(std::isfinite(between.shapes[0][2].x));
 }
 
 TEST(CurveReading, RecordsWithOtherCurvesOrCurvesTooShortAreRefusedByRecordAndCurve) {

@@ -1,5 +1,6 @@
 // One landmark file per specimen: the .pts, .fcsv and .mrk.json readers, the table of specimen
 // files, the curves table, and the data set put together from them.
+#include "data/curve_resampling.h"
 #include "data/fcsv_reader.h"
 #include "data/mrk_json_reader.h"
 #include "data/pts_reader.h"
@@ -185,7 +186,8 @@ TEST(SpecimenTable, PutsTheSpecimensTogetherWithTheirCurvesBetweenFixedLandmarks
     ASSERT_EQ(curves.size(), 1U);
     EXPECT_EQ(curves[0].startLandmark, 1);
     EXPECT_EQ(curves[0].pointCount, 3);
-    const Dataset data = assembleSpecimens(eightRows(), points, fileNames(), &curves, 0);
+    Dataset data = assembleSpecimens(eightRows(), points, fileNames(), &curves, 0);
+    resampleCurves(data);
     EXPECT_EQ(data.speciesCount(), 4);
     EXPECT_EQ(data.dimensionCount, 3);
     EXPECT_EQ(data.specimens[5].speciesName, "B");
@@ -202,7 +204,8 @@ TEST(SpecimenTable, PutsTheSpecimensTogetherWithTheirCurvesBetweenFixedLandmarks
 
     const Dataset withoutCurves = assembleSpecimens(eightRows(), points, fileNames(), nullptr, 0);
     EXPECT_EQ(withoutCurves.landmarkCount, 3);
-    const Dataset resampledToTwo = assembleSpecimens(eightRows(), points, fileNames(), &curves, 2);
+    Dataset resampledToTwo = assembleSpecimens(eightRows(), points, fileNames(), &curves, 2);
+    resampleCurves(resampledToTwo);
     EXPECT_EQ(resampledToTwo.landmarkCount, 5);
 }
 

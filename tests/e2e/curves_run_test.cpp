@@ -98,5 +98,31 @@ TEST(CurvesRun, OnePtsFilePerSpecimenGivesTheAnalysisOfTheTpsFileTheyHold) {
     }
 }
 
+// The real case of the toothed-whale scans: one file per specimen with all 64 landmarks, those
+// missing coded 9999, and the landmarks missing anywhere left out, give the analysis of the TPS file
+// of the 39 landmarks never missing.
+TEST(CurvesRun, ScansWithMissingLandmarksLeftOutGiveTheAnalysisOfTheLandmarksNeverMissing) {
+    const TemporaryDirectory files;
+    std::filesystem::create_directory(files.path() / "pts");
+    const std::string table = writeAsPtsFiles(testing::kRawExampleWithMissing, files);
+    const TemporaryDirectory fromTps;
+    const TemporaryDirectory fromFiles;
+    const std::vector<std::string> common = {"-t", testing::kExampleTree, "-u", "whales", "--align", "shape"};
+    std::vector<std::string> tpsArguments = {"-i", testing::kRawExampleData};
+    std::vector<std::string> fileArguments = {"--specimens", table,        "--missing",
+                                              "9999",        "--estimate", "drop"};
+    tpsArguments.insert(tpsArguments.end(), common.begin(), common.end());
+    fileArguments.insert(fileArguments.end(), common.begin(), common.end());
+    const ProgramResult tps = runProgram(VORLAN_EXECUTABLE, tpsArguments, fromTps.path());
+    const ProgramResult perSpecimen = runProgram(VORLAN_EXECUTABLE, fileArguments, fromFiles.path());
+    ASSERT_EQ(tps.exitStatus, 0) << tps.output;
+    ASSERT_EQ(perSpecimen.exitStatus, 0) << perSpecimen.output << perSpecimen.errorText;
+    EXPECT_EQ(perSpecimen.output, tps.output);
+    for (const char* name : {"whales_trajectories.tps", "whales_info.txt", "whales_branches.csv"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(readFile(fromFiles.path() / name), readFile(fromTps.path() / name));
+    }
+}
+
 } // namespace
 } // namespace vorlan
