@@ -157,6 +157,28 @@ diff -r "$work/before" "$work/windows/ctrl-c" >/dev/null || fail "ctrl-c: the fo
 [ ! -e "$work/windows/ctrl-c/.vorlan.lock" ] || fail "ctrl-c: the lock file was left"
 echo "undone: ctrl-c"
 
+# A second run in the folder waits for the lock of the first, and goes on once the first is stopped.
+mkdir "$work/windows/waiting"
+start_long_run "$work/windows/waiting" waiting
+first_pid=$run_pid
+(cd "$work/windows/waiting" && exec "$wine" "$release/vorlan.exe" -i "$in/dolphins_gpa.tps" \
+    -t "$in/dolphins.tre" -u dolphins -y -r 100 -m -c >/dev/null 2>"../second.err") &
+second_pid=$!
+waited=0
+until grep -q 'waiting for another run' "$work/windows/second.err" 2>/dev/null; do
+    sleep 0.2
+    waited=$((waited + 1))
+    [ "$waited" -lt 150 ] || break
+done
+grep -q 'waiting for another run' "$work/windows/second.err" || fail "waiting: the second run did not wait"
+kill -INT "$first_pid"
+wait "$first_pid" || true
+status=0
+wait "$second_pid" || status=$?
+[ "$status" = 0 ] || fail "waiting: the second run failed: $(cat "$work/windows/second.err")"
+diff -r "$work/linux/demo" "$work/windows/waiting" >/dev/null || fail "waiting: the second run's results differ"
+echo "waited: a second run in the folder"
+
 cp -R "$work/windows/demo" "$work/windows/killed"
 start_long_run "$work/windows/killed" killed
 kill -KILL "$run_pid"
