@@ -8,8 +8,8 @@ namespace vorlan {
 namespace {
 
 // The mean settles when it moves by less than this share of its size in one iteration.
-constexpr double kSettledShare = 1e-10;
-constexpr int kMostIterations = 100;
+constexpr double kFitSettledShare = 1e-10;
+constexpr int kMostFitIterations = 100;
 
 Landmark centroidOf(ConstConfiguration configuration, const std::vector<int>& landmarks) {
     Landmark sum;
@@ -108,7 +108,7 @@ Points superimposeOnLandmarks(std::vector<Points>& configurations, const std::ve
         }
     }
     Points mean = configurations.front();
-    for (int iteration = 0; iteration < kMostIterations; ++iteration) {
+    for (int iteration = 0; iteration < kMostFitIterations; ++iteration) {
         for (Points& configuration : configurations) {
             applySimilarity(configuration, fitOnLandmarks(configuration, mean, fitted, dimensionCount));
         }
@@ -133,7 +133,7 @@ Points superimposeOnLandmarks(std::vector<Points>& configurations, const std::ve
             moved += (a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z);
         }
         mean = std::move(next);
-        if (moved <= kSettledShare * kSettledShare) {
+        if (moved <= kFitSettledShare * kFitSettledShare) {
             break;
         }
     }
