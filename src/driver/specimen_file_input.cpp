@@ -30,14 +30,16 @@ std::string pathBesideTable(const std::string& tablePath, const std::string& fil
     return isAbsolutePath(file) ? file : pathInFolder(folderOf(tablePath), file);
 }
 
-std::string readTextFile(const std::string& path, const std::string& what) {
+// The whole text of an input file; the message when it cannot be read names it by `what`, its path
+// and `where`.
+std::string readTextFile(const std::string& path, const char* what, const std::string& where = "") {
     std::ifstream file(streamPath(path), std::ios::binary);
     std::string text;
     if (file.is_open()) {
         text = readWholeStream(file);
     }
     if (!file.is_open() || file.bad()) {
-        throw RunError(formatText("\nError. %s %s cannot be read", what.c_str(), path.c_str()));
+        throw RunError(formatText("\nError. %s %s%s cannot be read", what, path.c_str(), where.c_str()));
     }
     return text;
 }
@@ -45,7 +47,7 @@ std::string readTextFile(const std::string& path, const std::string& what) {
 SpecimenPoints readSpecimenFile(const std::string& path, const SpecimenFileRow& row,
                                 const std::string& table) {
     const std::string text =
-        readTextFile(path, formatText("The specimen file of line %i of %s,", row.line, table.c_str()));
+        readTextFile(path, "The specimen file", formatText(" (line %i of %s)", row.line, table.c_str()));
     const std::string lower = lowerCase(path);
     if (endsWith(lower, ".pts")) {
         return readPtsFile(text, path);
@@ -69,6 +71,11 @@ std::vector<SpecimenFileRow> readTableRows(const RunSettings& settings) {
 } // namespace
 
 Dataset readSpecimenFiles(const RunSettings& settings) {
+    if (settings.applyTpsScale) {
+        throw RunError(formatText("\nError. --scale multiplies the coordinates by the SCALE= lines of a TPS "
+                                  "file; %s is a table of specimen files",
+                                  settings.inputPath.c_str()));
+    }
     const std::vector<SpecimenFileRow> rows = readTableRows(settings);
     std::vector<SpecimenPoints> points;
     std::vector<std::string> paths;
