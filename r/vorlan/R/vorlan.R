@@ -24,7 +24,7 @@ vorlan <- function(coords, species, age, tree, k = NULL, penalty = 0, decay = FA
                               resolutions, trees_argument(trees, tree), burnin),
                  as.character(options))
   run <- run_program(program, arguments, folder)
-  results <- results_of_run(run, folder, prefix, if (inherits(tree, "phylo")) tree else NULL)
+  results <- results_of_run(run, folder, prefix, main_tree(tree, burnin))
   results$settings <- list(arguments = arguments, program = program, penalty = penalty,
                            decay = decay, replicates = replicates, align = align,
                            disparity = disparity)
@@ -151,6 +151,15 @@ missing_argument <- function(missing, coords) {
     return("NA")
   }
   NULL
+}
+
+# The tree the results come from: the one given, or the first of a set after the burn-in.
+main_tree <- function(tree, burnin) {
+  if (inherits(tree, "multiPhylo")) {
+    skipped <- if (is.null(burnin)) 0 else burnin
+    return(if (length(tree) > skipped) tree[[skipped + 1]] else NULL)
+  }
+  if (inherits(tree, "phylo")) tree else NULL
 }
 
 trees_argument <- function(trees, tree) {

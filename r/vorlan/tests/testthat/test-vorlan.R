@@ -123,3 +123,15 @@ test_that("the penalty grid and a pruned tree come back keyed to the tree", {
                ignore_attr = TRUE)
   expect_error(vorlan(data$coords, data$species, data$age, wider), "--prune", fixed = TRUE)
 })
+
+test_that("a set of trees is analysed whole and its clades summarised", {
+  program_for_tests()
+  data <- example_data()
+  trees <- c(data$tree, data$tree, data$tree)
+  result <- quiet_vorlan(data$coords, data$species, data$age, trees)
+  expect_identical(result$tree, data$tree)
+  expect_false(anyNA(result$branches$edge))
+  expect_true(all(result$tree_set$trees_percent == 100))
+  single <- quiet_vorlan(data$coords, data$species, data$age, data$tree)
+  expect_equal(result$branches, single$branches)
+})
