@@ -179,13 +179,13 @@ ChildProcess::~ChildProcess() {
 }
 
 // The child's group is sent Ctrl-Break, the console's request to stop; what has not ended within a
-// few seconds is ended with its job.
+// few seconds, and at once when there is no console to send it through, is ended with its job.
 void ChildProcess::stop() {
     constexpr DWORD kGraceMilliseconds = 3000;
     ended_ = true;
     const HANDLE process = asHandle(process_);
-    GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, GetProcessId(process));
-    if (WaitForSingleObject(process, kGraceMilliseconds) == WAIT_OBJECT_0 && watch_ == -1) {
+    const bool asked = GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, GetProcessId(process)) != 0;
+    if (asked && WaitForSingleObject(process, kGraceMilliseconds) == WAIT_OBJECT_0 && watch_ == -1) {
         return;
     }
     if (watch_ != -1) {
