@@ -224,6 +224,26 @@ void measureSpecies(const SearchContext& context, SearchWork& work, const Varian
     }
 }
 
+// Re-bins compared species `compared` under each variant in turn and measures it at once, from the
+// means as they are built: no copy of them is kept.
+void rebinAndMeasureSpecies(const SearchContext& context, SearchWork& work, const VariantRow& variants,
+                            int compared, BlockCells& block) {
+    loadComparedSpecies(context.data.species[at(compared)], context.data, context.stages.stageCount,
+                        work.compared);
+    const int V = variants.size();
+    const std::size_t n = at(block.referenceCount);
+    double* out = block.cells.data() + at(compared - block.comparedFirst) * at(V) * n;
+    for (int v = 0; v < V; ++v, out += n) {
+        if (!buildCategoryMeans(context, work, variants.change[at(v)], compared)) {
+            std::fill_n(out, n, kInvalidVariant);
+            continue;
+        }
+        distancesToReferences(work.categories, context.references, work.compared, context.endpointsOnly,
+                              block.referenceFirst, block.referenceCount, work.distances);
+        std::copy_n(work.distances.begin(), n, out);
+    }
+}
+
 // Measures one block; `means` holds its species' category means, or is null when each species is
 // re-binned here.
 void measureBlock(SearchContext& context, const VariantRow& variants, const BlockMeans* means,
@@ -237,10 +257,10 @@ void measureBlock(SearchContext& context, const VariantRow& variants, const Bloc
         SearchWork& work = context.work[at(worker)];
         const int compared = block.comparedFirst + x;
         if (means == nullptr) {
-            buildVariantMeans(context, work, variants, compared, work.means);
+            rebinAndMeasureSpecies(context, work, variants, compared, block);
+        } else {
+            measureSpecies(context, work, variants, means->species[at(x)], compared, block);
         }
-        measureSpecies(context, work, variants, means == nullptr ? work.means : means->species[at(x)],
-                       compared, block);
     });
 }
 

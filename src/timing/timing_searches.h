@@ -26,7 +26,6 @@ struct VariantMeans {
 struct SearchWork {
     ComparedSpecies compared;      // the compared species of the moment
     CategoryBounds categories;     // under the change being tried
-    VariantMeans means;            // of the compared species, when the blocks' means are not held
     std::vector<double> distances; // of one variant to the references of a block
     std::vector<double> forward;   // the variant distances of one pair, as pricePairs takes them
     std::vector<double> backward;
