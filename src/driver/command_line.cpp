@@ -355,9 +355,13 @@ bool readCurveOption(ArgumentList& arguments, const std::string& argument, const
     return true;
 }
 
-// --missing CODE or --missing negative. The code may be negative, so any next argument is its value.
-void readMissingOption(ArgumentList& arguments, RunSettings& settings) {
-    const std::string value = arguments.hasNext() ? arguments.take() : std::string();
+// --missing CODE or --missing negative (or --missing=CODE). The code may be negative, so any next
+// argument is its value.
+void readMissingOption(ArgumentList& arguments, const std::optional<std::string>& inlineValue,
+                       RunSettings& settings) {
+    const std::string value = inlineValue           ? *inlineValue
+                              : arguments.hasNext() ? arguments.take()
+                                                    : std::string();
     double code = 0.0;
     if (value == "negative") {
         settings.missingMark = MissingMark::Negative;
@@ -370,9 +374,13 @@ void readMissingOption(ArgumentList& arguments, RunSettings& settings) {
     }
 }
 
-// --estimate tps, regression or drop: how the landmarks that --missing marks are filled in.
-void readEstimateOption(ArgumentList& arguments, RunSettings& settings) {
-    const std::string value = arguments.hasValue() ? arguments.take() : std::string();
+// --estimate tps, regression or drop (or --estimate=tps): how the landmarks that --missing marks are
+// filled in.
+void readEstimateOption(ArgumentList& arguments, const std::optional<std::string>& inlineValue,
+                        RunSettings& settings) {
+    const std::string value = inlineValue            ? *inlineValue
+                              : arguments.hasValue() ? arguments.take()
+                                                     : std::string();
     if (value == "tps") {
         settings.estimation = MissingEstimation::ThinPlateSpline;
     } else if (value == "regression") {
@@ -383,6 +391,14 @@ void readEstimateOption(ArgumentList& arguments, RunSettings& settings) {
         fail("\nError while reading arguments. Give --estimate tps (thin-plate spline), --estimate "
              "regression or --estimate drop (the landmarks missing anywhere left out)");
     }
+}
+
+// The value after "=" of a long option written "--name=VALUE", when `argument` is that option.
+std::optional<std::string> inlineValueOf(const std::string& argument, const std::string& name) {
+    if (argument.size() > name.size() && argument.starts_with(name) && argument[name.size()] == '=') {
+        return argument.substr(name.size() + 1);
+    }
+    return std::nullopt;
 }
 
 bool isAgeLastOption(const std::string& argument) {
@@ -433,12 +449,14 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments, const Fi
             readAlignOption(list, settings);
             continue;
         }
-        if (argument == "--missing") {
-            readMissingOption(list, settings);
+        if (const std::optional<std::string> value = inlineValueOf(argument, "--missing");
+            value || argument == "--missing") {
+            readMissingOption(list, value, settings);
             continue;
         }
-        if (argument == "--estimate") {
-            readEstimateOption(list, settings);
+        if (const std::optional<std::string> value = inlineValueOf(argument, "--estimate");
+            value || argument == "--estimate") {
+            readEstimateOption(list, value, settings);
             estimateSeen = true;
             continue;
         }

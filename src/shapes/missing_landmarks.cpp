@@ -424,6 +424,12 @@ void dropLandmarks(Dataset& data, const std::vector<int>& dropped) {
     renumberCurves(data.curves, keep);
 }
 
+// "1 complete specimen", "3 complete specimens".
+std::string completeCount(const std::vector<int>& records) {
+    return formatText("%i complete specimen%s", static_cast<int>(records.size()),
+                      records.size() == 1 ? "" : "s");
+}
+
 const char* methodName(MissingEstimation method) {
     switch (method) {
     case MissingEstimation::ThinPlateSpline:
@@ -460,13 +466,13 @@ ReferenceSpecimens nearestCompleteSpecimens(const Dataset& data, int record) {
     const std::vector<int> ofSpecies = completeOfSpecies(data, specimen.speciesIndex, complete);
     if (ofSpecies.empty()) {
         const std::vector<int> all = completeOfSpecies(data, -1, complete);
-        return {all, formatText("the mean of all %i complete specimens (none of %s is complete)",
-                                static_cast<int>(all.size()), specimen.speciesName.c_str())};
+        return {all, formatText("the mean of %s%s (none of %s is complete)", all.size() > 1 ? "all " : "the ",
+                                completeCount(all).c_str(), specimen.speciesName.c_str())};
     }
     const int stage = referenceStageOf(data, record);
     if (stage < 0) {
-        return {ofSpecies, formatText("the mean of all %i complete specimens of %s",
-                                      static_cast<int>(ofSpecies.size()), specimen.speciesName.c_str())};
+        return {ofSpecies, formatText("the mean of %s%s of %s", ofSpecies.size() > 1 ? "all " : "the ",
+                                      completeCount(ofSpecies).c_str(), specimen.speciesName.c_str())};
     }
     int nearest = kReferenceStageCount;
     for (const int n : ofSpecies) {
@@ -480,14 +486,13 @@ ReferenceSpecimens nearestCompleteSpecimens(const Dataset& data, int record) {
     }
     chosen.description =
         nearest == 0
-            ? formatText("the mean of the %i complete specimens of %s in its own age stage (%i of %i)",
-                         static_cast<int>(chosen.records.size()), specimen.speciesName.c_str(), stage + 1,
+            ? formatText("the mean of the %s of %s in its own age stage (%i of %i)",
+                         completeCount(chosen.records).c_str(), specimen.speciesName.c_str(), stage + 1,
                          kReferenceStageCount)
-            : formatText(
-                  "the mean of the %i complete specimens of %s in the age stage nearest its own (%i of "
-                  "%i) that has any, %i stage%s away",
-                  static_cast<int>(chosen.records.size()), specimen.speciesName.c_str(), stage + 1,
-                  kReferenceStageCount, nearest, nearest > 1 ? "s" : "");
+            : formatText("the mean of the %s of %s in the age stage nearest its own (%i of %i) that has "
+                         "any, %i stage%s away",
+                         completeCount(chosen.records).c_str(), specimen.speciesName.c_str(), stage + 1,
+                         kReferenceStageCount, nearest, nearest > 1 ? "s" : "");
     return chosen;
 }
 
@@ -509,7 +514,6 @@ MissingLandmarkReport estimateMissingLandmarks(Dataset& data, MissingEstimation 
     }
     refuseLandmarksMissingEverywhere(data);
     const std::vector<char> complete = completeSpecimens(data);
-    std::vector<SpecimenEstimate> estimates;
     std::vector<std::pair<int, ReferenceSpecimens>> references;
     for (int n = 0; n < data.specimensRead; ++n) {
         const LandmarkSplit& split = splits[static_cast<std::size_t>(n)];
@@ -521,13 +525,12 @@ MissingLandmarkReport estimateMissingLandmarks(Dataset& data, MissingEstimation 
         } else {
             const Specimen& specimen = data.specimens[static_cast<std::size_t>(n)];
             std::vector<int> records = completeOfSpecies(data, specimen.speciesIndex, complete);
-            std::string description =
-                formatText("a regression on the %i complete specimens of %s",
-                           static_cast<int>(records.size()), specimen.speciesName.c_str());
+            std::string description = formatText(
+                "a regression on the %s of %s", completeCount(records).c_str(), specimen.speciesName.c_str());
             if (records.size() < 3) {
                 records = completeOfSpecies(data, -1, complete);
-                description = formatText("a regression on all %i complete specimens (%s has fewer than 3)",
-                                         static_cast<int>(records.size()), specimen.speciesName.c_str());
+                description = formatText("a regression on all %s (%s has fewer than 3)",
+                                         completeCount(records).c_str(), specimen.speciesName.c_str());
             }
             references.emplace_back(n, ReferenceSpecimens{records, description});
         }

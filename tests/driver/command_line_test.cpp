@@ -363,6 +363,9 @@ TEST(CommandLine, ReadsTheMissingLandmarkOptions) {
     EXPECT_EQ(negative.estimation, MissingEstimation::Regression);
     EXPECT_EQ(parse(complete({"--estimate", "drop", "--missing", "9999"})).settings.estimation,
               MissingEstimation::Drop);
+    const RunSettings joined = parse(complete({"--missing=-1", "--estimate=drop"})).settings;
+    EXPECT_EQ(joined.missingCode, -1.0);
+    EXPECT_EQ(joined.estimation, MissingEstimation::Drop);
 }
 
 TEST(UsageText, FramesTheBannerAndListsTheOptions) {

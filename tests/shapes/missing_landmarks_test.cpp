@@ -120,9 +120,9 @@ TEST(MissingLandmarks, TheReferenceComesFromTheNearestStageOfTheSpecies) {
     const ReferenceSpecimens reference = nearestCompleteSpecimens(data, 3);
     EXPECT_EQ(reference.records, (std::vector<int>{2}));
     EXPECT_EQ(reference.description,
-              "the mean of the 1 complete specimens of A in the age stage nearest its own "
+              "the mean of the 1 complete specimen of A in the age stage nearest its own "
               "(5 of 8) that has any, 2 stages away");
-    EXPECT_EQ(nearestCompleteSpecimens(data, 5).description, "the mean of all 1 complete specimens of B");
+    EXPECT_EQ(nearestCompleteSpecimens(data, 5).description, "the mean of the 1 complete specimen of B");
 }
 
 TEST(MissingLandmarks, RefusesWhatCannotBeEstimated) {
