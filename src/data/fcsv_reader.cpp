@@ -60,7 +60,7 @@ bool isRas(const std::string& system) {
 
 } // namespace
 
-SpecimenPoints readFcsvFile(std::string_view text, const std::string& sourceName) {
+SpecimenPoints readFcsvFile(std::string_view text, const std::string& sourceName, bool missingTokens) {
     LineCursor reader(text, sourceName, kFcsvLineCapacity);
     SpecimenPoints points;
     Columns columns;
@@ -79,7 +79,7 @@ SpecimenPoints readFcsvFile(std::string_view text, const std::string& sourceName
         const std::vector<std::string> fields = csvFieldsOf(line);
         double coordinates[3] = {0.0, 0.0, 0.0};
         const std::size_t at[3] = {columns.x, columns.y, columns.z};
-        const NumberPlace place{sourceName, reader.lineNumber()};
+        const NumberPlace place{sourceName, reader.lineNumber(), missingTokens};
         for (int axis = 0; axis < 3; ++axis) {
             if (at[axis] >= fields.size()) {
                 throw RunError(formatText("\nError! Line %i of %s: control point %i has fewer than three "

@@ -12,7 +12,8 @@ namespace vorlan {
 
 // Reads the file's text. Points written in RAS coordinates are turned into LPS (x and y negated),
 // as Slicer writes them since version 4.11, so that files of either system agree. Throws RunError
-// naming the file and the line for a point without three coordinates.
-SpecimenPoints readFcsvFile(std::string_view text, const std::string& sourceName);
+// naming the file and the line for a point without three coordinates. With `missingTokens`
+// (--missing), NA or ? in place of a coordinate reads as NaN.
+SpecimenPoints readFcsvFile(std::string_view text, const std::string& sourceName, bool missingTokens = false);
 
 } // namespace vorlan

@@ -45,8 +45,8 @@ std::string_view nameOf(std::string_view line) {
 
 class PtsReader {
   public:
-    PtsReader(std::string_view text, const std::string& sourceName)
-        : reader_(text, sourceName, kPtsLineCapacity) {}
+    PtsReader(std::string_view text, const std::string& sourceName, bool missingTokens)
+        : reader_(text, sourceName, kPtsLineCapacity), missingTokens_(missingTokens) {}
 
     SpecimenPoints read() {
         readVersionLine();
@@ -82,7 +82,8 @@ class PtsReader {
     Landmark coordinatesAfter(std::string_view name) {
         double values[3] = {0.0, 0.0, 0.0};
         const std::string_view rest = line_.substr(name.size());
-        if (readFiniteNumbers(rest, values, 3, {reader_.sourceName(), reader_.lineNumber()}) != 3) {
+        if (readFiniteNumbers(rest, values, 3,
+                              {reader_.sourceName(), reader_.lineNumber(), missingTokens_}) != 3) {
             refuseLine(reader_, formatText("point %.*s has fewer than three coordinates",
                                            static_cast<int>(name.size()), name.data()));
         }
@@ -120,14 +121,15 @@ class PtsReader {
     }
 
     LineCursor reader_;
+    bool missingTokens_ = false;
     std::string_view line_;
     SpecimenPoints points_;
 };
 
 } // namespace
 
-SpecimenPoints readPtsFile(std::string_view text, const std::string& sourceName) {
-    return PtsReader(text, sourceName).read();
+SpecimenPoints readPtsFile(std::string_view text, const std::string& sourceName, bool missingTokens) {
+    return PtsReader(text, sourceName, missingTokens).read();
 }
 
 } // namespace vorlan

@@ -12,7 +12,8 @@ namespace vorlan {
 
 // Reads the file's text. Throws RunError naming the file and the line for a line that is not a
 // point, a point without three coordinates, a landmark number out of order, or a count that the
-// points do not match.
-SpecimenPoints readPtsFile(std::string_view text, const std::string& sourceName);
+// points do not match. With `missingTokens` (--missing), NA or ? in place of a coordinate reads as
+// NaN.
+SpecimenPoints readPtsFile(std::string_view text, const std::string& sourceName, bool missingTokens = false);
 
 } // namespace vorlan

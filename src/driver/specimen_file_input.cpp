@@ -13,6 +13,7 @@
 #include "data/specimen_table.h"
 #include "data/tnt_names.h"
 
+#include <cmath>
 #include <fstream>
 #include <optional>
 
@@ -44,16 +45,16 @@ std::string readTextFile(const std::string& path, const char* what, const std::s
     return text;
 }
 
-SpecimenPoints readSpecimenFile(const std::string& path, const SpecimenFileRow& row,
-                                const std::string& table) {
+SpecimenPoints readSpecimenFile(const std::string& path, const SpecimenFileRow& row, const std::string& table,
+                                bool missingTokens) {
     const std::string text =
         readTextFile(path, "The specimen file", formatText(" (line %i of %s)", row.line, table.c_str()));
     const std::string lower = lowerCase(path);
     if (endsWith(lower, ".pts")) {
-        return readPtsFile(text, path);
+        return readPtsFile(text, path, missingTokens);
     }
     if (endsWith(lower, ".fcsv")) {
-        return readFcsvFile(text, path);
+        return readFcsvFile(text, path, missingTokens);
     }
     if (endsWith(lower, ".mrk.json") || endsWith(lower, ".json")) {
         return readMrkJsonFile(text, path);
@@ -61,6 +62,32 @@ SpecimenPoints readSpecimenFile(const std::string& path, const SpecimenFileRow& 
     throw RunError(
         formatText("\nError! Line %i of %s: the specimen file %s is neither .pts, .fcsv nor .mrk.json",
                    row.line, table.c_str(), row.file.c_str()));
+}
+
+// A point a file marks missing (3D Slicer's "missing" control points) needs --missing: the analysis
+// has no position for it.
+void refuseMissingPoints(const std::vector<SpecimenPoints>& points, const std::vector<std::string>& paths) {
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const std::vector<Landmark>& landmarks = points[i].landmarks;
+        for (std::size_t l = 0; l < landmarks.size(); ++l) {
+            if (std::isnan(landmarks[l].x)) {
+                throw RunError(
+                    formatText("\nError! Specimen %i (file %s): landmark %i is marked missing; give "
+                               "--missing to estimate it",
+                               static_cast<int>(i), paths[i].c_str(), static_cast<int>(l) + 1));
+            }
+        }
+        for (std::size_t c = 0; c < points[i].curves.size(); ++c) {
+            for (const Landmark& point : points[i].curves[c]) {
+                if (std::isnan(point.x)) {
+                    throw RunError(formatText("\nError! Specimen %i (file %s): a point of curve %i is marked "
+                                              "missing; give --missing to estimate the curve",
+                                              static_cast<int>(i), paths[i].c_str(),
+                                              static_cast<int>(c) + 1));
+                }
+            }
+        }
+    }
 }
 
 std::vector<SpecimenFileRow> readTableRows(const RunSettings& settings) {
@@ -81,7 +108,8 @@ Dataset readSpecimenFiles(const RunSettings& settings) {
     std::vector<std::string> paths;
     for (const SpecimenFileRow& row : rows) {
         paths.push_back(pathBesideTable(settings.inputPath, row.file));
-        points.push_back(readSpecimenFile(paths.back(), row, settings.inputPath));
+        points.push_back(readSpecimenFile(paths.back(), row, settings.inputPath,
+                                          settings.missingMark != MissingMark::None));
     }
     std::optional<std::vector<CurveTableRow>> curves;
     if (!settings.curveTablePath.empty()) {
@@ -91,6 +119,9 @@ Dataset readSpecimenFiles(const RunSettings& settings) {
         throw RunError(
             "\nError. --curves with --specimens resamples the curves that a curves table declares: "
             "give --curve-table FILE");
+    }
+    if (settings.missingMark == MissingMark::None) {
+        refuseMissingPoints(points, paths);
     }
     Dataset data =
         assembleSpecimens(rows, std::move(points), paths, curves ? &*curves : nullptr, settings.curvePoints);

@@ -39,6 +39,18 @@ TEST(PtsReader, ReadsFixedLandmarksInOrderAndCurvePointsByCurve) {
     EXPECT_EQ(points.curves[0][1].x, 1.0);
 }
 
+TEST(PtsReader, WithMissingCodesNaAndAQuestionMarkStandForAMissingCoordinate) {
+    const std::string text = "Version 1.0\n2\nS.1 NA NA NA\nS.2 ? 1 2\n";
+    const SpecimenPoints points = readPtsFile(text, "a.pts", true);
+    EXPECT_TRUE(std::isnan(points.landmarks[0].x));
+    EXPECT_TRUE(std::isnan(points.landmarks[1].x));
+    EXPECT_EQ(points.landmarks[1].z, 2.0);
+    EXPECT_EQ(errorText([&] { readPtsFile(text, "a.pts"); }),
+              "\nError! Line 3 of a.pts: point S.1 has fewer than three coordinates");
+    EXPECT_TRUE(
+        std::isnan(readFcsvFile("# columns = id,x,y,z\nF-1,NA,2,3\n", "a.fcsv", true).landmarks[0].x));
+}
+
 TEST(PtsReader, RefusesABadLineNamingTheFileAndTheLine) {
     struct Case {
         std::string content;
