@@ -126,7 +126,7 @@ void writeDisparitySection(std::ostream& page, const ReportInput& input, int num
     for (int k = 0; k < stages; ++k) {
         const StageDisparity& stage = input.reconstruction.stageDisparity[static_cast<std::size_t>(k)];
         if (stage.disparity != kNoDisparity) {
-            writePoint(page, px(k), py(stage.disparity), k, stage, pairMode);
+            writePoint(svg, px(k), py(stage.disparity), k, stage, pairMode);
         }
     }
     svg << "<text x=\"" << svgNumber(kLeft + plotWidth / 2.0) << "\" y=\"" << svgNumber(height - 12.0)

@@ -234,8 +234,11 @@ TEST_F(ReportPage, DrawsTheDisparityWhenComputed) {
     const std::string html = page();
     EXPECT_TRUE(isWellFormedXml(html));
     const std::string section = html.substr(html.find("<section id=\"disparity\">"));
-    EXPECT_EQ(countOf(section, "<polyline"), 2u);
-    EXPECT_EQ(countOf(section, "<circle"), 4u);
+    // The points belong to the chart: outside its <svg> a browser shows their counts as loose text.
+    const std::size_t chart = section.find("<svg");
+    const std::string drawing = section.substr(chart, section.find("</svg>") - chart);
+    EXPECT_EQ(countOf(drawing, "<polyline"), 2u);
+    EXPECT_EQ(countOf(drawing, "<circle"), 4u);
     EXPECT_EQ(countOf(section, "fill=\"white\""), 0u) << "every point rests on 3 species";
     reconstruction_.stageDisparity[2].pairCount = 2;
     const std::string thin = page();
