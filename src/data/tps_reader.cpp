@@ -184,6 +184,7 @@ struct TpsDigValues {
     std::optional<double>* scale = nullptr;
     std::vector<DigitisedCurve>* curves = nullptr;
     int dimensionCount = 2;
+    bool missingTokens = false; // NA and ? are coordinates (--missing)
 };
 
 // Passes by a line of tpsDig's own keys, reading past the point blocks it opens (or reading its
@@ -199,9 +200,10 @@ bool passTpsDigKeyLine(LineCursor& reader, std::string_view line, int specimen, 
     case TpsDigKey::Blocks:
     case TpsDigKey::Points:
         if (values.curves != nullptr) {
-            readCurveBlocks(reader, line, specimen, values.dimensionCount, *values.curves);
+            readCurveBlocks(reader, line, specimen, values.dimensionCount, *values.curves,
+                            values.missingTokens);
         } else {
-            skipPointBlocks(reader, line, specimen);
+            skipPointBlocks(reader, line, specimen, values.missingTokens);
         }
         return true;
     case TpsDigKey::Note:
@@ -448,7 +450,7 @@ void readTpsData(std::string_view text, const std::string& sourceName, Dataset& 
                                        !keepCurves ? nullptr
                                        : n > 0     ? &curves.back()
                                                    : &curvesBeforeFirstRecord,
-                                       data.dimensionCount};
+                                       data.dimensionCount, missingTokens};
         if (passTpsDigKeyLine(reader, line, std::max(n - 1, 0), afterRecord)) {
             continue;
         }
@@ -464,7 +466,7 @@ void readTpsData(std::string_view text, const std::string& sourceName, Dataset& 
         std::vector<DigitisedCurve>* recordCurves = keepCurves ? &curves.emplace_back() : nullptr;
         try {
             recordReader.read(n, specimen, roomForRecord(data, text.size(), scratch),
-                              {&recordScale, recordCurves, data.dimensionCount});
+                              {&recordScale, recordCurves, data.dimensionCount, missingTokens});
         } catch (const RecordFailure& failure) {
             throw RunError(failure.message +
                            formatText("\n Error reading the data, approx. line %i ", reader.lineNumber()));

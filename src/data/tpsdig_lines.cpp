@@ -4,6 +4,7 @@
 #include "core/text_format.h"
 #include "data/number_text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -12,12 +13,17 @@ namespace vorlan {
 
 namespace {
 
-// A coordinate line of a curve: a number, or "nan" as digitising programs write a point they lost.
-bool looksLikePoint(std::string_view line) {
+// A coordinate line of a curve: a number, or "nan" as digitising programs write a point they lost;
+// with `missingTokens` (--missing) also NA or ? for a missing coordinate.
+bool looksLikePoint(std::string_view line, bool missingTokens) {
     if (line.empty()) {
         return false;
     }
     const char c = line[0];
+    if (missingTokens &&
+        isMissingToken(line.substr(0, std::min(line.find_first_of(" \t\r\n"), line.size())))) {
+        return true;
+    }
     return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' ||
            beginsWithIgnoringCase(line, "nan") || beginsWithIgnoringCase(line, "inf");
 }
@@ -49,6 +55,7 @@ bool peekLine(const LineCursor& reader, std::string_view& line) {
 struct KeptPoints {
     int dimensionCount = 2;
     std::vector<DigitisedCurve>* curves = nullptr;
+    bool missingTokens = false; // NA and ? are coordinates (--missing)
 };
 
 bool isLostPoint(std::string_view line) {
@@ -65,14 +72,14 @@ class PointBlockReader {
         std::string_view line;
         DigitisedCurve* curve = kept_.curves == nullptr ? nullptr : &kept_.curves->emplace_back();
         for (int i = 0; i < points; ++i) {
-            if (!reader_.readDataLine(line) || !looksLikePoint(line)) {
+            if (!reader_.readDataLine(line) || !looksLikePoint(line, kept_.missingTokens)) {
                 fail(formatText("%s %i has fewer points than its POINTS=%i", words_.item, item, points));
             }
             if (curve != nullptr && !isLostPoint(line)) {
                 curve->push_back(pointOf(line, item, i));
             }
         }
-        if (peekLine(reader_, line) && looksLikePoint(line)) {
+        if (peekLine(reader_, line) && looksLikePoint(line, kept_.missingTokens)) {
             reader_.readDataLine(line);
             fail(formatText("%s %i has more points than its POINTS=%i", words_.item, item, points));
         }
@@ -98,7 +105,8 @@ class PointBlockReader {
     Landmark pointOf(std::string_view line, int item, int point) const {
         double values[3] = {0.0, 0.0, 0.0};
         const int D = kept_.dimensionCount;
-        if (readFiniteNumbers(line, values, D, {reader_.sourceName(), reader_.lineNumber()}) < D) {
+        if (readFiniteNumbers(line, values, D,
+                              {reader_.sourceName(), reader_.lineNumber(), kept_.missingTokens}) < D) {
             fail(formatText("point %i of %s %i has fewer than %i coordinates", point, words_.item, item, D));
         }
         return {values[0], values[1], D == 3 ? values[2] : 0.0};
@@ -144,8 +152,8 @@ double scaleValueOf(std::string_view line) {
     return value;
 }
 
-void skipPointBlocks(LineCursor& reader, std::string_view keyLine, int specimen) {
-    PointBlockReader blocks(reader, blockWordsOf(keyLine), specimen);
+void skipPointBlocks(LineCursor& reader, std::string_view keyLine, int specimen, bool missingTokens) {
+    PointBlockReader blocks(reader, blockWordsOf(keyLine), specimen, {2, nullptr, missingTokens});
     if (tpsDigKeyOf(keyLine) == TpsDigKey::Points) {
         blocks.readPoints(0, countAfterEquals(keyLine));
     } else {
@@ -154,12 +162,13 @@ void skipPointBlocks(LineCursor& reader, std::string_view keyLine, int specimen)
 }
 
 void readCurveBlocks(LineCursor& reader, std::string_view keyLine, int specimen, int dimensionCount,
-                     std::vector<DigitisedCurve>& curves) {
+                     std::vector<DigitisedCurve>& curves, bool missingTokens) {
     if (tpsDigKeyOf(keyLine) != TpsDigKey::Blocks || !beginsWithIgnoringCase(keyLine, "curves=")) {
-        skipPointBlocks(reader, keyLine, specimen);
+        skipPointBlocks(reader, keyLine, specimen, missingTokens);
         return;
     }
-    PointBlockReader blocks(reader, blockWordsOf(keyLine), specimen, {dimensionCount, &curves});
+    PointBlockReader blocks(reader, blockWordsOf(keyLine), specimen,
+                            {dimensionCount, &curves, missingTokens});
     blocks.readBlocks(countAfterEquals(keyLine));
 }
 

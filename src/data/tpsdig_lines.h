@@ -30,13 +30,14 @@ double scaleValueOf(std::string_view line);
 // Reads past the point blocks that `keyLine` (a CURVES=, OUTLINES= or lone POINTS= line) opens:
 // every POINTS=p line and its p coordinate lines. Throws RunError naming the specimen and the line
 // when the lines do not match the counts.
-void skipPointBlocks(LineCursor& reader, std::string_view keyLine, int specimen);
+// With `missingTokens` (--missing), a point written NA or ? counts as a point.
+void skipPointBlocks(LineCursor& reader, std::string_view keyLine, int specimen, bool missingTokens = false);
 
 // Reads the point blocks of a CURVES= line as skipPointBlocks passes them, and appends each curve's
 // points (`dimensionCount` coordinates per line) to `curves`; a "nan" line, a point the digitiser
 // lost, is left out. OUTLINES= blocks and a lone POINTS= line are only passed by. Throws RunError
 // naming the specimen, the curve and the line for a point without its coordinates.
 void readCurveBlocks(LineCursor& reader, std::string_view keyLine, int specimen, int dimensionCount,
-                     std::vector<DigitisedCurve>& curves);
+                     std::vector<DigitisedCurve>& curves, bool missingTokens = false);
 
 } // namespace vorlan

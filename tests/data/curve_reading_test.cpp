@@ -88,6 +88,15 @@ TEST(CurveReading, WithMissingCodesACurveWithAMissingPointOrEndGivesMissingSemil
     EXPECT_EQ(data.missingLandmarks[1].landmark, 3);
     EXPECT_EQ(data.shapes[1][2].x, 0.0); // held at 0, as the landmarks marked missing are
 
+    // NA in place of a curve point, as in place of a landmark's coordinate, marks it missing; without
+    // --curves such a curve is passed by.
+    const std::string withNa = "CURVES=1\nPOINTS=3\n0 0\nNA NA\n0 6\n";
+    std::istringstream na(fourSpecies(withNa));
+    EXPECT_EQ(readDataFile(na, "test.tps", settings).missingLandmarks.size(), 8U);
+    settings.curvePoints = 0;
+    std::istringstream passedBy(fourSpecies(withNa));
+    EXPECT_EQ(readDataFile(passedBy, "test.tps", settings).landmarkCount, 2);
+
     Dataset between;
     between.landmarkCount = 2;
     between.specimensRead = 2;
