@@ -75,17 +75,17 @@ windows:
 	$(SETUP) windows
 	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
 		-DCMAKE_BUILD_TYPE=Release -DVORLAN_TESTS=OFF -DCMAKE_UNITY_BUILD=ON
-	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target vorlan tnt
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target vorlan tnt platform_seam_check
 	sh scripts/pack_windows.sh $(WINDOWS_BUILD)/bin $(WINDOWS_ZIP)
 
 # The Windows programs run under wine64 on the example and the whole-run fixtures: every result
 # file the same bytes as the Linux programs of build/ write, the same messages for bad inputs,
-# and an interrupted run undone.
+# and an interrupted run undone; and the checks of the seam's Windows files (tests/windows/).
 windows-check: windows
 	$(SETUP) demo
 	[ -f $(BUILD)/CMakeCache.txt ] || cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DVORLAN_TESTS=OFF
 	cmake --build $(BUILD) -j $(JOBS) --target vorlan tnt
-	sh scripts/check_windows.sh $(BUILD)/bin $(WINDOWS_ZIP)
+	sh scripts/check_windows.sh $(BUILD)/bin $(WINDOWS_ZIP) $(WINDOWS_BUILD)/bin/platform_seam_check.exe
 
 asan-test:
 	$(SETUP) test

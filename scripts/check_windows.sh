@@ -6,11 +6,14 @@
 # status 1; a run stopped by Ctrl-C leaves the folder as it was, and a run killed outright is undone
 # by the next run in the folder.
 #
-#   scripts/check_windows.sh LINUX_BIN_FOLDER WINDOWS_ZIP
+#   scripts/check_windows.sh LINUX_BIN_FOLDER WINDOWS_ZIP [SEAM_CHECK_EXE]
+#
+# SEAM_CHECK_EXE, when given, is run first: the checks of the platform seam's Windows files.
 set -eu
 
 linux_bin=$(cd "$1" && pwd)
 zip_path=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
+seam_check=${3:+$(cd "$(dirname "$3")" && pwd)/$(basename "$3")}
 root=$(pwd)
 wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
 wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
@@ -47,6 +50,12 @@ done
 
 "$wine" wineboot --init >/dev/null 2>&1
 "$wineserver" -w
+
+if [ -n "$seam_check" ]; then
+    mkdir "$work/seam"
+    (cd "$work/seam" && "$wine" "$seam_check") >"$work/seam.out" 2>&1 || fail "the seam's checks: $(grep -v '^ok' "$work/seam.out")"
+    echo "seam: $(grep -c '^ok' "$work/seam.out") checks passed$(grep '^skipped' "$work/seam.out" | sed 's/^/, /')"
+fi
 
 # The inputs, the same for both programs and named the same from both case folders.
 inputs=$work/in
