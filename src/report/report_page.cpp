@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -57,48 +58,55 @@ void factRow(std::ostream& page, const char* name, const std::string& value) {
 }
 
 std::string optionsText(const RunSettings& settings) {
-    std::vector<std::string> options;
+    // Appended one by one into the text: a vector of them gave GCC 12 a false array bound.
+    std::string text;
+    const auto add = [&text](std::string_view option) {
+        text += text.empty() ? "" : "; ";
+        text += option;
+    };
     if (settings.penaltyFactor == kOriginalFrame) {
-        options.push_back("original frame of comparison, no change in timing (-o)");
+        add("original frame of comparison, no change in timing (-o)");
     } else {
-        options.push_back(formatText("penalty factor %i (-p)", settings.penaltyFactor));
+        add(formatText("penalty factor %i (-p)", settings.penaltyFactor));
     }
     if (settings.endpointsOnly) {
-        options.push_back("ontogenies compared by their first and last stages only (-z)");
+        add("ontogenies compared by their first and last stages only (-z)");
     }
     if (!settings.keepSpecimens) {
-        options.push_back("specimens replaced by interpolated pseudo-specimens (-b)");
+        add("specimens replaced by interpolated pseudo-specimens (-b)");
     }
     if (!settings.offsetTreeOnly) {
-        options.push_back("onset tree drawn too (-m)");
+        add("onset tree drawn too (-m)");
     }
     if (!settings.blackIntermediate) {
-        options.push_back("red-yellow-green tree colours (-c)");
+        add("red-yellow-green tree colours (-c)");
     }
     if (settings.decay) {
-        options.push_back("decay values (-y)");
+        add("decay values (-y)");
     }
     if (settings.resampling) {
-        options.push_back(formatText("resampling, %i replicates (-r)", settings.replicates));
+        add(formatText("resampling, %i replicates (-r)", settings.replicates));
     }
     if (settings.disparityOutput) {
-        options.push_back(settings.disparityMode == DisparityMode::Pair
-                              ? "disparity by pairwise distances (-d pair)"
-                              : "disparity by variance (-d var)");
+        add(settings.disparityMode == DisparityMode::Pair ? "disparity by pairwise distances (-d pair)"
+                                                          : "disparity by variance (-d var)");
     }
     if (settings.gappedExport) {
-        options.push_back(formatText("gapped data sets, factor %i (-g)", settings.gappingFactor));
+        add(formatText("gapped data sets, factor %i (-g)", settings.gappingFactor));
+    }
+    if (settings.penaltyGrid) {
+        add("changes at every penalty factor from 0 to 5 (--penalties)");
+    }
+    if (!settings.linksPath.empty()) {
+        add("wireframe of ");
+        text += escapeHtml(settings.linksPath);
+        text += " (--links)";
     }
     if (settings.alignment != Alignment::None) {
-        options.push_back(
-            formatText("specimens superimposed first: %s", alignmentDescription(settings.alignment)));
+        add(formatText("specimens superimposed first: %s", alignmentDescription(settings.alignment)));
     }
     if (settings.dataFormat == DataFormat::Text && settings.ageLastColumn) {
-        options.push_back("age in the last column of the text table");
-    }
-    std::string text;
-    for (const std::string& option : options) {
-        text += (text.empty() ? "" : "; ") + option;
+        add("age in the last column of the text table");
     }
     return text;
 }
@@ -123,15 +131,17 @@ void writeRunSection(std::ostream& page, const ReportInput& input, int number) {
                       " <span class=\"note\">(the cost of one stage of change in timing)</span>");
     page << "</table>\n";
     if (input.settings.penaltyFactor != kOriginalFrame) {
-        page
-            << "<p class=\"note\">The penalty factor (-p, 0 to 5) sets what a change in timing costs "
-               "beside the differences in shape: with 0 the shapes alone decide, and each higher factor "
-               "makes "
-               "every stage of change dearer, so that only the changes that bring the ontogenies much closer "
-               "remain. The changes found depend on it: compare runs with several factors (for instance -p "
-               "0, "
-               "-p 1 and -p 3, each with its own -u prefix) and trust most the changes that all of them "
-               "find.</p>\n";
+        // The advice points at the grid of factors when the run has one, and at --penalties when not.
+        page << "<p class=\"note\">The penalty factor (-p, 0 to 5) sets what a change in timing costs "
+                "beside the differences in shape: with 0 the shapes alone decide, and each higher factor "
+                "makes every stage of change dearer, so that only the changes that bring the ontogenies "
+                "much closer remain. The changes found depend on it: "
+             << (input.penaltyGrid.columns.empty()
+                     ? "run with --penalties to find them at every factor from 0 to 5 at once (a grid "
+                       "on this page and a CSV table)"
+                     : "<a href=\"#penalties\">Penalty factors</a> below shows them at every factor from "
+                       "0 to 5")
+             << ", and trust most the changes that hold across the factors.</p>\n";
     }
     page << "</section>\n";
 }

@@ -115,6 +115,20 @@ TEST(PenaltiesRun, LeavesTheConsoleAndTheOtherFilesAsTheyAre) {
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "plain_penalties.csv"));
     EXPECT_EQ(readFile(folder.path() / "plain_report.html").find("id=\"penalties\""), std::string::npos);
     EXPECT_TRUE(std::filesystem::exists(folder.path() / "tested_penalties.csv"));
+
+    // The run's section lists the option and points at the grid; without it, it points at the option.
+    const auto runSection = [&](const char* prefix) {
+        const std::string page = readFile(folder.path() / (std::string(prefix) + "_report.html"));
+        const std::size_t from = page.find("<section id=\"run\">");
+        return page.substr(from, page.find("</section>", from) - from);
+    };
+    const std::string plainRun = runSection("plain");
+    const std::string testedRun = runSection("tested");
+    EXPECT_EQ(plainRun.find("(--penalties)"), std::string::npos);
+    EXPECT_NE(plainRun.find("run with --penalties"), std::string::npos);
+    EXPECT_NE(testedRun.find("every penalty factor from 0 to 5 (--penalties)"), std::string::npos);
+    EXPECT_NE(testedRun.find("<a href=\"#penalties\">"), std::string::npos);
+    EXPECT_EQ(testedRun.find("run with --penalties"), std::string::npos);
 }
 
 } // namespace
