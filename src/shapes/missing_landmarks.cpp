@@ -559,9 +559,10 @@ std::string missingLandmarkNote(const MissingLandmarkReport& report) {
     }
     if (report.method == MissingEstimation::Drop && !report.dropped.empty()) {
         return formatText(
-            "Note: landmarks %s (counted from 0) are missing in some specimen and were left out "
+            "Note: landmark%s %s (counted from 0) %s missing in some specimen and %s left out "
             "of every specimen (--estimate drop): %i of %i landmarks remain\n",
-            landmarkList(report.dropped).c_str(),
+            report.dropped.size() > 1 ? "s" : "", landmarkList(report.dropped).c_str(),
+            report.dropped.size() > 1 ? "are" : "is", report.dropped.size() > 1 ? "were" : "was",
             report.landmarksRead - static_cast<int>(report.dropped.size()), report.landmarksRead);
     }
     if (report.estimated.empty()) {
