@@ -1,12 +1,14 @@
 #include "timing/variant_distances.h"
 
 #include "core/table_index.h"
+#include "stages/configuration_distance.h"
 #include "timing/category_division.h"
 #include "timing/change_lists.h"
 #include "timing/timing_searches.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -234,6 +236,50 @@ TEST(VariantDistances, EqualThePlainComputationBitForBit) {
             EXPECT_GT(unbuilt, 0);
             EXPECT_GT(invalid, 0);
             EXPECT_GT(ties, 0);
+        }
+    }
+}
+
+// Enough references for every path of the distance loops: vectors of four in turn (one of them with
+// its roots on the fused units), single vectors and the last references one by one; coordinates of
+// many scales, equal ones (distance 0) and landmarks far apart, against the plain distance.
+TEST(VariantDistances, StageDistancesOfManyReferencesEqualThePlainDistance) {
+    constexpr int L = 3;
+    constexpr int references = 32 * 2 + 8 + 5;
+    std::mt19937_64 random(11);
+    for (const int dimensions : {2, 3}) {
+        SCOPED_TRACE(testing::Message() << "D " << dimensions);
+        ConfigurationTable means(references * K, L);
+        // References equal to the shape give distance 0, which the fused roots leave to the
+        // square-root instruction for their whole vector: none among references 24 .. 31 and 56 .. 63.
+        auto equal = [](int r) { return r == 4 || r == 13 || r == 45 || r == 74; };
+        auto coordinate = [&](int r) {
+            const double scale = std::ldexp(1.0, static_cast<int>(random() % 60) - 30);
+            return equal(r) ? 0.5 : static_cast<double>(random() % 2001) / 1000.0 * scale - scale;
+        };
+        for (int i = 0; i < references * K; ++i) {
+            for (Landmark& point : means[i]) {
+                const int r = i / K;
+                point = {coordinate(r), coordinate(r), dimensions == 3 ? coordinate(r) : 0.0};
+            }
+        }
+        const ReferenceRows rows = arrangeReferenceRows(means, references, K, dimensions);
+        for (const int stage : {0, K - 1}) {
+            // The shape of reference 4.
+            const ConstConfiguration shape = means[4 * K + stage];
+            std::vector<double> coordinates;
+            for (const Landmark& point : shape) {
+                coordinates.insert(coordinates.end(), {point.x, point.y});
+                if (dimensions == 3) {
+                    coordinates.push_back(point.z);
+                }
+            }
+            std::vector<double> distance;
+            stageDistances(rows, stage, coordinates.data(), 0, references, distance);
+            for (int r = 0; r < references; ++r) {
+                const double plain = configurationDistance(means[r * K + stage], shape, dimensions);
+                ASSERT_TRUE(sameBits(distance[at(r)], plain)) << r << ": " << distance[at(r)] << " " << plain;
+            }
         }
     }
 }
