@@ -2,6 +2,7 @@
 // its first two principal components, one line per node from onset to offset.
 #include "core/portable_math.h"
 #include "core/text_format.h"
+#include "report/branch_terms.h"
 #include "report/figure_svg.h"
 #include "report/html_text.h"
 #include "report/principal_components.h"
@@ -152,8 +153,15 @@ bool fromTwoSpecimens(const ReportInput& input, int node) {
     return input.tree.isTerminal(node) && realSpecimenCount(input.data, node) == 2;
 }
 
+// A species known from two specimens carries the mark the tree, the branch table and the data table
+// give it (the narrow-sampling mark means something else there).
 std::string labelOf(const ReportInput& input, int node) {
-    return nodeName(input, node) + (fromTwoSpecimens(input, node) ? " \u2021" : "");
+    std::string label = nodeName(input, node);
+    if (fromTwoSpecimens(input, node)) {
+        label += ' ';
+        label += kNeverResampledMark;
+    }
+    return label;
 }
 
 // One arrow head per colour: markers take no colour from the line that uses them.
@@ -341,7 +349,8 @@ void writeLegend(std::ostream& page, const ReportInput& input) {
     }
     page << "</div>\n";
     if (anyFromTwo) {
-        page << "<p class=\"note\">\u2021 Known from 2 specimens (dotted): the ontogeny between them is "
+        page << "<p class=\"note\">" << kNeverResampledMark
+             << " Known from 2 specimens (dotted): the ontogeny between them is "
                 "interpolated in a straight line, so its trajectory is straight whatever the species "
                 "does.</p>\n";
     }

@@ -149,6 +149,22 @@ TEST(ResultWarningsRun, MarksTheNarrowlySampledSpecies) {
     EXPECT_NE(page.find("\u2021 Sampled narrowly: Epsilon was sampled"), std::string::npos);
 }
 
+// A species known from 2 specimens carries the page's mark of such species in the morphospace too,
+// not the mark of narrow sampling, which the tables give it as well.
+TEST(ResultWarningsRun, MarksASpeciesOfTwoSpecimensAsTheTablesDo) {
+    const TemporaryDirectory folder;
+    const std::string data = folder.write("thin.tps", thinned(readFile(kSmallData))).string();
+    const ProgramResult run =
+        runProgram(VORLAN_EXECUTABLE, {"-i", data, "-t", kSmallTree, "-u", "run", "-r", "4"}, folder.path());
+    ASSERT_EQ(run.exitStatus, 0) << run.output << run.errorText;
+    const std::string page = readFile(folder.path() / "run_report.html");
+    const std::size_t from = page.find("<section id=\"morphospace\">");
+    const std::string morphospace = page.substr(from, page.find("</section>", from) - from);
+    EXPECT_EQ(morphospace.find("\u2021"), std::string::npos);
+    EXPECT_NE(morphospace.find(">Epsilon \u2020</"), std::string::npos);
+    EXPECT_NE(morphospace.find("\u2020 Known from 2 specimens"), std::string::npos);
+}
+
 // The example gives the warnings --check gives it, and no narrow sampling.
 TEST(ResultWarningsRun, TheExampleIsNotNarrowlySampled) {
     const TemporaryDirectory folder;
