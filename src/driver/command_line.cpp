@@ -5,12 +5,15 @@
 #include "data/line_reader.h"
 #include "data/number_text.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstddef>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace vorlan {
 
@@ -393,6 +396,60 @@ void readEstimateOption(ArgumentList& arguments, const std::optional<std::string
     }
 }
 
+// The long options, for naming the one a mistyped option was likely meant to be.
+constexpr std::array<std::string_view, 16> kLongOptions = {
+    "--help",    "--check",       "--links",  "--penalties", "--scale",     "--align",
+    "--missing", "--estimate",    "--curves", "--slide",     "--specimens", "--curve-table",
+    "--prune",   "--resolutions", "--trees",  "--burnin"};
+
+// Letters to insert, leave out or change to turn one text into the other.
+std::size_t editsBetween(std::string_view from, std::string_view to) {
+    std::vector<std::size_t> row(to.size() + 1);
+    for (std::size_t j = 0; j <= to.size(); ++j) {
+        row[j] = j;
+    }
+    for (std::size_t i = 1; i <= from.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= to.size(); ++j) {
+            const std::size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (from[i - 1] == to[j - 1] ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[to.size()];
+}
+
+// The warning of an option not known; a long one a letter or two away from a known one (its value
+// after "=" aside) is told which it may have been meant to be.
+std::string unknownOptionWarning(const std::string& argument) {
+    std::string warning = formatText("\nWarning: option %s is not known and was ignored", argument.c_str());
+    if (!argument.starts_with("--")) {
+        return warning;
+    }
+    const std::string_view name = std::string_view(argument).substr(0, argument.find('='));
+    constexpr std::size_t kMostEdits = 2;
+    std::string_view nearest;
+    std::size_t fewest = kMostEdits + 1;
+    for (const std::string_view known : kLongOptions) {
+        if (const std::size_t edits = editsBetween(name, known); edits < fewest) {
+            nearest = known;
+            fewest = edits;
+        }
+    }
+    if (fewest == 0) {
+        // Only "--name=VALUE" of an option that takes no "=" comes here.
+        warning += "; write ";
+        warning += nearest;
+        warning += " and its value with a blank between them";
+    } else if (!nearest.empty()) {
+        warning += "; did you mean ";
+        warning += nearest;
+        warning += "?";
+    }
+    return warning;
+}
+
 // The value after "=" of a long option written "--name=VALUE", when `argument` is that option.
 std::optional<std::string> inlineValueOf(const std::string& argument, const std::string& name) {
     if (argument.size() > name.size() && argument.starts_with(name) && argument[name.size()] == '=') {
@@ -530,8 +587,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments, const Fi
         case 's':
             break; // accepted without effect
         default:
-            result.warnings.push_back(
-                formatText("\nWarning: option %s is not known and was ignored", argument.c_str()));
+            result.warnings.push_back(unknownOptionWarning(argument));
             break;
         }
     }

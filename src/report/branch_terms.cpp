@@ -86,15 +86,20 @@ std::vector<bool> narrowlySampledBranches(const ReportInput& input) {
 }
 
 std::string narrowSamplingNote(const ReportInput& input) {
-    std::string list;
-    int count = 0;
+    std::vector<std::string> names;
     for (const SpeciesSampling& species : input.sampling) {
         if (species.narrowSampling) {
-            list += (count++ == 0 ? "" : ", ") + species.name;
+            names.push_back(species.name);
         }
     }
-    if (count == 0) {
+    if (names.empty()) {
         return {};
+    }
+    const std::size_t count = names.size();
+    std::string list;
+    for (std::size_t i = 0; i < count; ++i) {
+        list += i == 0 ? "" : i + 1 == count ? " and " : ", ";
+        list += names[i];
     }
     std::string note(kNarrowSamplingMark);
     note += " Sampled narrowly: ";

@@ -232,14 +232,20 @@ TEST(CommandLine, ReadsEveryOption) {
     }
 }
 
-// Options not known are ignored, each with one warning; known ones, -k, -j and -s give none.
+// Options not known are ignored, each with one warning; known ones, -k, -j and -s give none. A long
+// option a letter or two from a known one names it.
 TEST(CommandLine, WarnsOfOptionsItDoesNotKnow) {
-    const CommandLine commandLine =
-        parse(complete({"-q", "--decay", "-", "-k", "-j", "-s", "-penalty", "3"}));
+    const CommandLine commandLine = parse(complete({"-q", "--decay", "-", "--penaltie", "--curvetable",
+                                                    "--links=a.csv", "-k", "-j", "-s", "-penalty", "3"}));
     EXPECT_EQ(commandLine.warnings,
-              (std::vector<std::string>{"\nWarning: option -q is not known and was ignored",
-                                        "\nWarning: option --decay is not known and was ignored",
-                                        "\nWarning: option - is not known and was ignored"}));
+              (std::vector<std::string>{
+                  "\nWarning: option -q is not known and was ignored",
+                  "\nWarning: option --decay is not known and was ignored",
+                  "\nWarning: option - is not known and was ignored",
+                  "\nWarning: option --penaltie is not known and was ignored; did you mean --penalties?",
+                  "\nWarning: option --curvetable is not known and was ignored; did you mean --curve-table?",
+                  "\nWarning: option --links=a.csv is not known and was ignored; write --links and its value "
+                  "with a blank between them"}));
     EXPECT_EQ(commandLine.settings.penaltyFactor, 3);
 }
 
