@@ -97,6 +97,12 @@ TntOutcome runTnt(const TntLocation& location, const std::vector<std::string>& a
         if (!location.namedProgram.empty()) {
             printText(errors, "\nNote: VORLAN_TNT names \"%s\", which is not a program that can be run",
                       location.namedProgram.c_str());
+            // A program of that name in the working folder is passed over on purpose: say so.
+            if (std::none_of(location.namedProgram.begin(), location.namedProgram.end(), isPathSeparator)) {
+                printText(errors,
+                          "\nA name without a folder is looked for on the PATH only, never in the working "
+                          "folder: give VORLAN_TNT the program's whole path");
+            }
         }
         errors.flush();
         return TntOutcome{};

@@ -98,6 +98,12 @@ TEST(FindTnt, NeverTakesAProgramFromTheWorkingFolder) {
     EXPECT_EQ(findTntExecutable({"", ".:bin:/nonexistent", "", ""}), std::nullopt);
     EXPECT_EQ(findTntExecutable({"", "bin:" + (folder.path() / "bin").string(), "tnt", ""}), installed);
     EXPECT_EQ(findTntExecutable({"", "", "./tnt", ""}), "./tnt"); // a path names the program itself
+    // The note then says why the one beside the data was not run, and what to give instead.
+    std::ostringstream errors;
+    EXPECT_FALSE(runTnt({"", "/nonexistent", "tnt", ""}, {}, errors).started);
+    EXPECT_NE(errors.str().find("\nA name without a folder is looked for on the PATH only"),
+              std::string::npos)
+        << errors.str();
 }
 
 TEST(RunTnt, ReportsATntThatCannotBeStarted) {
