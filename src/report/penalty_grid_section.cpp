@@ -141,8 +141,12 @@ void writePenaltyGridSection(std::ostream& page, const ReportInput& input, int n
            "coloured as the tree is (orange earlier, purple later, grey no change). A change found at "
            "every factor runs along its row; one found only at low factors rests on small differences in "
            "shape; one that moves from a branch to its parent's as the factor grows is placed on the tree by "
-           "the penalty rather than by the data. The framed column is this run's factor and shows its own "
-           "result. The same grid, for R or Python: <code>"
+           "the penalty rather than by the data. "
+        << (input.settings.penaltyFactor == kOriginalFrame
+                ? "This run (-o) kept the original frame of comparison, with no change in timing, so no "
+                  "column is its own."
+                : "The framed column is this run's factor and shows its own result.")
+        << " The same grid, for R or Python: <code>"
         << escapeHtml(input.settings.outputPrefix + "_penalties.csv")
         << "</code>.</figcaption>\n</figure>\n</section>\n";
 }

@@ -94,6 +94,22 @@ TEST(PenaltiesRun, EachFactorsRowsAreTheTableOfChangesOfARunWithThatFactor) {
     EXPECT_NE(cells.find("this run"), std::string::npos);
 }
 
+// With -o the run has no factor of its own: no column is framed, and the caption says why.
+TEST(PenaltiesRun, FramesNoColumnInTheOriginalFrame) {
+    const TemporaryDirectory folder;
+    const ProgramResult run =
+        runProgram(VORLAN_EXECUTABLE,
+                   {"-i", kExampleData, "-t", kExampleTree, "-u", "o", "-o", "--penalties"}, folder.path());
+    ASSERT_EQ(run.exitStatus, 0) << run.output << run.errorText;
+    const std::string page = readFile(folder.path() / "o_report.html");
+    const std::size_t from = page.find("<section id=\"penalties\">");
+    ASSERT_NE(from, std::string::npos);
+    const std::string section = page.substr(from, page.find("</section>", from) - from);
+    EXPECT_EQ(section.find("this run</text>"), std::string::npos);
+    EXPECT_EQ(section.find("The framed column"), std::string::npos);
+    EXPECT_NE(section.find("no column is its own"), std::string::npos);
+}
+
 // The option adds its table and leaves every specified output as a run without it writes it.
 TEST(PenaltiesRun, LeavesTheConsoleAndTheOtherFilesAsTheyAre) {
     const TemporaryDirectory folder;
