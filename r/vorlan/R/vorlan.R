@@ -142,15 +142,17 @@ links_argument <- function(links, folder) {
 }
 
 # NA coordinates are written as NA, which the program takes for missing once
-# it is told a missing code.
+# it is told a missing code: without one of the user's, a code that no
+# coordinate holds.
 missing_argument <- function(missing, coords) {
   if (!is.null(missing)) {
     return(as.character(missing))
   }
-  if (anyNA(coords)) {
-    return("NA")
+  if (!anyNA(coords)) {
+    return(NULL)
   }
-  NULL
+  codes <- c(9999, -9999, 99999, -99999, 999999)
+  format(codes[!codes %in% coords][1], scientific = FALSE)
 }
 
 # The tree the results come from: the one given, or the first of a set after the burn-in.

@@ -135,3 +135,18 @@ test_that("a set of trees is analysed whole and its clades summarised", {
   single <- quiet_vorlan(data$coords, data$species, data$age, data$tree)
   expect_equal(result$branches, single$branches)
 })
+
+test_that("NA landmarks are estimated by the program", {
+  program_for_tests()
+  data <- example_data()
+  holed <- data$coords
+  holed[5, , 3] <- NA
+  holed[12, , 40] <- NA
+  estimated <- quiet_vorlan(holed, data$species, data$age, data$tree)
+  expect_true("--missing" %in% estimated$settings$arguments)
+  expect_equal(dim(estimated$trajectories), dim(quiet_vorlan(data$coords, data$species, data$age,
+                                                             data$tree)$trajectories))
+  expect_true("specimens" %in% names(estimated$files))
+  dropped <- quiet_vorlan(holed, data$species, data$age, data$tree, estimate = "drop")
+  expect_equal(dim(dropped$trajectories)[1], 37L)
+})
