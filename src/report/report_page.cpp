@@ -141,7 +141,10 @@ void writeRunSection(std::ostream& page, const ReportInput& input, int number) {
                        "on this page and a CSV table)"
                      : "<a href=\"#penalties\">Penalty factors</a> below shows them at every factor from "
                        "0 to 5")
-             << ", and trust most the changes that hold across the factors.</p>\n";
+             << ", and trust most the changes that hold across the factors. On simulated data with known "
+                "changes, factors 2 and 3 found the planted changes with the fewest spurious ones, and "
+                "factor 0 put a spurious change on about one branch in two (see \"Which penalty factor\" "
+                "in the README).</p>\n";
     }
     page << "</section>\n";
 }
