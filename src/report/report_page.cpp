@@ -57,6 +57,64 @@ void factRow(std::ostream& page, const char* name, const std::string& value) {
     page << "<tr><th scope=\"row\">" << name << "</th><td>" << value << "</td></tr>\n";
 }
 
+const char* estimationName(MissingEstimation estimation) {
+    switch (estimation) {
+    case MissingEstimation::ThinPlateSpline:
+        return "estimated by a thin-plate spline (--estimate tps)";
+    case MissingEstimation::Regression:
+        return "estimated by regression on the present landmarks (--estimate regression)";
+    case MissingEstimation::Drop:
+        return "dropped from every specimen (--estimate drop)";
+    }
+    return "";
+}
+
+// What was done to the specimens' coordinates before the superimposition: each option in the
+// order the run applies them.
+template <typename Add>
+void addPreparationOptions(const RunSettings& settings, const Add& add) {
+    if (settings.dataFormat == DataFormat::SpecimenTable) {
+        add("one landmark file per specimen (--specimens)");
+    }
+    if (settings.applyTpsScale) {
+        add("coordinates times each record's SCALE= (--scale)");
+    }
+    if (settings.missingMark == MissingMark::Negative) {
+        add(std::string("landmarks with a negative coordinate missing (--missing negative), ") +
+            estimationName(settings.estimation));
+    } else if (settings.missingMark == MissingMark::Code) {
+        add(formatText("landmarks coded %g, NA or ? missing (--missing), ", settings.missingCode) +
+            estimationName(settings.estimation));
+    }
+    if (settings.curvePoints > 0) {
+        add(formatText("every curve resampled to %i semilandmarks (--curves)", settings.curvePoints));
+    }
+    if (!settings.curveTablePath.empty()) {
+        add("curves of the files as semilandmarks (--curve-table)");
+    }
+    if (settings.alignment != Alignment::None &&
+        (settings.curvePoints > 0 || !settings.curveTablePath.empty())) {
+        add(settings.slide == SlideCriterion::ProcrustesDistance
+                ? "semilandmarks slid to the least Procrustes distance (--slide procrustes)"
+                : "semilandmarks slid to the least bending energy");
+    }
+}
+
+template <typename Add>
+void addTreeOptions(const RunSettings& settings, const Add& add) {
+    if (settings.pruneLeaves) {
+        add("leaves without data pruned (--prune)");
+    }
+    if (settings.allTrees) {
+        add("every tree of the file (--trees all)");
+    } else if (settings.treeLimit > 1) {
+        add(formatText("the first %i trees of the file (--trees)", settings.treeLimit));
+    }
+    if (settings.burnin > 0) {
+        add(formatText("%i trees skipped first (--burnin)", settings.burnin));
+    }
+}
+
 std::string optionsText(const RunSettings& settings) {
     // Appended one by one into the text: a vector of them gave GCC 12 a false array bound.
     std::string text;
@@ -102,9 +160,11 @@ std::string optionsText(const RunSettings& settings) {
         text += escapeHtml(settings.linksPath);
         text += " (--links)";
     }
+    addPreparationOptions(settings, add);
     if (settings.alignment != Alignment::None) {
         add(formatText("specimens superimposed first: %s", alignmentDescription(settings.alignment)));
     }
+    addTreeOptions(settings, add);
     if (settings.dataFormat == DataFormat::Text && settings.ageLastColumn) {
         add("age in the last column of the text table");
     }

@@ -185,6 +185,34 @@ TEST_F(ReportPage, ShowsTheRunsCountsAndPenalty) {
     }
 }
 
+// The options that prepared the specimens and read the tree are named in the run's facts, in the
+// order the run applies them.
+TEST_F(ReportPage, NamesThePreparationsAndTreeOptionsOfTheRun) {
+    settings_.missingMark = MissingMark::Code;
+    settings_.missingCode = 9999;
+    settings_.estimation = MissingEstimation::Drop;
+    settings_.curvePoints = 12;
+    settings_.alignment = Alignment::Shape;
+    settings_.slide = SlideCriterion::ProcrustesDistance;
+    settings_.pruneLeaves = true;
+    settings_.allTrees = true;
+    settings_.burnin = 25;
+    const std::string html = page();
+    const std::size_t missing = html.find("landmarks coded 9999, NA or ? missing (--missing), dropped");
+    const std::size_t curves = html.find("every curve resampled to 12 semilandmarks (--curves)");
+    const std::size_t slid = html.find("slid to the least Procrustes distance (--slide procrustes)");
+    const std::size_t aligned = html.find("specimens superimposed first");
+    ASSERT_NE(missing, std::string::npos);
+    ASSERT_NE(curves, std::string::npos);
+    ASSERT_NE(slid, std::string::npos);
+    EXPECT_LT(missing, curves);
+    EXPECT_LT(slid, aligned);
+    for (const char* option : {"leaves without data pruned (--prune)", "every tree of the file (--trees all)",
+                               "25 trees skipped first (--burnin)"}) {
+        EXPECT_NE(html.find(option), std::string::npos) << option;
+    }
+}
+
 // Each branch's change comes from the node positions: node 6 (TNT's 5) starts a stage before its
 // parent; B ends one stage after node 6. The labels are the change labels of the tree drawings.
 TEST_F(ReportPage, ListsEveryBranchWithItsChange) {
