@@ -43,6 +43,18 @@ bool hasChange(const ReportInput& input, int node) {
     return change[0] != 0.0 || change[1] != 0.0 || steps[0] != 0 || steps[1] != 0;
 }
 
+// A species' name at its leaf, marked when it was sampled narrowly: its branch's change may come from
+// the ages collected, and the tree is where that change is read first.
+std::string leafName(const ReportInput& input, int species) {
+    std::string name = nodeName(input, species);
+    const std::vector<bool> narrow = narrowlySampledBranches(input);
+    if (narrow[static_cast<std::size_t>(species)]) {
+        name += ' ';
+        name += kNarrowSamplingMark;
+    }
+    return name;
+}
+
 std::string changeText(const ReportInput& input, int node) {
     const std::array<double, 2> change = alignedChange(input, node);
     return signedStages(change[0]) + " | " + signedStages(change[1]);
@@ -120,7 +132,7 @@ TreeLayout layOut(const ReportInput& input, const std::vector<bool>& unresampled
     }
     double widestName = 0.0;
     for (int species = 0; species < tree.terminalCount; ++species) {
-        widestName = std::max(widestName, textWidth(nodeName(input, species), kTreeNameFont));
+        widestName = std::max(widestName, textWidth(leafName(input, species), kTreeNameFont));
     }
     const double names = 10.0 + widestName + 20.0;
     const double room = (kFigureWidth - kLeft - kNodeRadius - names) / deepest;
@@ -255,7 +267,7 @@ void writeNode(std::ostream& svg, const ReportInput& input, const TreeLayout& la
     const double y = layout.y[n];
     if (input.tree.isTerminal(node)) {
         svg << "<text x=\"" << svgNumber(x + 8.0) << "\" y=\"" << svgNumber(y + 4.5) << "\" font-size=\""
-            << kTreeNameFont << "\" font-style=\"italic\">" << escapeHtml(nodeName(input, node))
+            << kTreeNameFont << "\" font-style=\"italic\">" << escapeHtml(leafName(input, node))
             << "</text>\n";
         return;
     }
@@ -368,6 +380,9 @@ void writeTreeSection(std::ostream& page, const ReportInput& input, int number) 
     }
     if (input.support.resampling && anyChangedAndMarked(input, unresampled)) {
         page << " " << escapeHtml(neverResampledNote(input));
+    }
+    if (const std::string note = narrowSamplingNote(input); !note.empty()) {
+        page << " " << escapeHtml(note);
     }
     page << " Rest the pointer on a half for its change and its heterochrony term. Internal nodes carry "
             "TNT's numbers, as in "

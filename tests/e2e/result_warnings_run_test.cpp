@@ -147,6 +147,12 @@ TEST(ResultWarningsRun, MarksTheNarrowlySampledSpecies) {
     EXPECT_NE(page.find("<i class=\"species\">Epsilon</i><span class=\"flag\">\u2021</span>"),
               std::string::npos);
     EXPECT_NE(page.find("\u2021 Sampled narrowly: Epsilon was sampled"), std::string::npos);
+    // The tree, where its change is read first, marks it too, with the same footnote.
+    const std::size_t from = page.find("<section id=\"tree\">");
+    const std::string tree = page.substr(from, page.find("</section>", from) - from);
+    EXPECT_NE(tree.find("font-style=\"italic\">Epsilon \u2021</text>"), std::string::npos);
+    EXPECT_NE(tree.find("\u2021 Sampled narrowly: Epsilon was sampled"), std::string::npos);
+    EXPECT_EQ(tree.find("Delta \u2021"), std::string::npos);
 }
 
 // A species known from 2 specimens carries the page's mark of such species in the morphospace too,
