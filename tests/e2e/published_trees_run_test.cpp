@@ -31,13 +31,27 @@ ProgramResult runOnTree(const TemporaryDirectory& folder, const std::string& tre
     return runProgram(VORLAN_EXECUTABLE, arguments, folder.path());
 }
 
-// Every result file of `run` (the tree file aside) is byte for byte that of `byHand`.
+// A results page without its row of options, which names the tree options of the run.
+std::string withoutOptionsRow(const std::string& page) {
+    const std::size_t row = page.find("<tr><th scope=\"row\">Options</th>");
+    return row == std::string::npos ? page : page.substr(0, row) + page.substr(page.find("</tr>", row));
+}
+
+// Every result file of `run` (the tree file aside) is byte for byte that of `byHand`, the results
+// page but for the options it lists.
 void expectSameResults(const TemporaryDirectory& run, const TemporaryDirectory& byHand) {
     ASSERT_EQ(run.entries(), byHand.entries());
     for (const std::string& name : run.entries()) {
-        if (name != kTreeName) {
-            SCOPED_TRACE(name);
-            EXPECT_EQ(readFile(run.path() / name), readFile(byHand.path() / name));
+        if (name == kTreeName) {
+            continue;
+        }
+        SCOPED_TRACE(name);
+        const std::string ours = readFile(run.path() / name);
+        const std::string theirs = readFile(byHand.path() / name);
+        if (name.ends_with("_report.html")) {
+            EXPECT_EQ(withoutOptionsRow(ours), withoutOptionsRow(theirs));
+        } else {
+            EXPECT_EQ(ours, theirs);
         }
     }
 }
