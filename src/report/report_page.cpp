@@ -100,11 +100,10 @@ void addPreparationOptions(const RunSettings& settings, const Add& add) {
     }
 }
 
+// --prune is not named: a pruned run's page is byte for byte the page of a run on the tree pruned
+// by hand.
 template <typename Add>
 void addTreeOptions(const RunSettings& settings, const Add& add) {
-    if (settings.pruneLeaves) {
-        add("leaves without data pruned (--prune)");
-    }
     if (settings.allTrees) {
         add("every tree of the file (--trees all)");
     } else if (settings.treeLimit > 1) {

@@ -194,7 +194,6 @@ TEST_F(ReportPage, NamesThePreparationsAndTreeOptionsOfTheRun) {
     settings_.curvePoints = 12;
     settings_.alignment = Alignment::Shape;
     settings_.slide = SlideCriterion::ProcrustesDistance;
-    settings_.pruneLeaves = true;
     settings_.allTrees = true;
     settings_.burnin = 25;
     const std::string html = page();
@@ -207,8 +206,7 @@ TEST_F(ReportPage, NamesThePreparationsAndTreeOptionsOfTheRun) {
     ASSERT_NE(slid, std::string::npos);
     EXPECT_LT(missing, curves);
     EXPECT_LT(slid, aligned);
-    for (const char* option : {"leaves without data pruned (--prune)", "every tree of the file (--trees all)",
-                               "25 trees skipped first (--burnin)"}) {
+    for (const char* option : {"every tree of the file (--trees all)", "25 trees skipped first (--burnin)"}) {
         EXPECT_NE(html.find(option), std::string::npos) << option;
     }
 }
