@@ -123,6 +123,8 @@ TEST(Simulation, RefusesBranchesThatCannotCarryAChange) {
         {{{"Omega", 0, 1}}, "\"Omega\", which is not a species of the tree"},
         {{{"Alpha+Gamma", 0, 1}}, "is the whole tree"},
         {{{"Beta", 0, 1}, {"Beta", 1, 0}}, "is given a change twice"},
+        {{{"Beta", 9, 0}}, "would end its ontogeny before it starts"},
+        {{{"Beta", 3, -5}}, "(onset +3, offset -5) would end its ontogeny"},
     };
     for (const auto& [planted, message] : cases) {
         try {

@@ -62,6 +62,10 @@ int branchNode(const Tree& tree, const Dataset& species, const std::string& bran
     return node;
 }
 
+// The stages of the root's ontogeny: a planted change moves a child's onset or offset by steps of
+// its parent's span divided by this.
+constexpr int kStagesOfASpan = 8;
+
 } // namespace
 
 std::vector<double> evenAges(int count, double youngest, double oldest) {
@@ -93,6 +97,14 @@ BranchChanges plantChanges(const Tree& tree, const Dataset& species,
             throw RunError(
                 formatText("\nError. The branch \"%s\" is given a change twice", change.branch.c_str()));
         }
+        // The child's ontogeny spans its parent's times 1 + (offset - onset) / 8: it must keep a length.
+        if (change.onset - change.offset >= kStagesOfASpan) {
+            throw RunError(
+                formatText("\nError. The change planted on the branch \"%s\" (onset %+d, offset %+d) "
+                           "would end its ontogeny before it starts: the onset can move at most "
+                           "%d stages later than the offset",
+                           change.branch.c_str(), change.onset, change.offset, kStagesOfASpan - 1));
+        }
         named[at(node)] = true;
         changes[at(node)] = {change.onset, change.offset};
     }
@@ -101,10 +113,10 @@ BranchChanges plantChanges(const Tree& tree, const Dataset& species,
 
 OntogenySpans ontogenySpans(const Tree& tree, const BranchChanges& planted) {
     OntogenySpans spans{std::vector<double>(at(tree.nodeCount), 0.0),
-                        std::vector<double>(at(tree.nodeCount), 8.0)};
+                        std::vector<double>(at(tree.nodeCount), double{kStagesOfASpan})};
     for (auto it = tree.nodeOrder.rbegin(); it != tree.nodeOrder.rend(); ++it) {
         const int parent = *it;
-        const double step = (spans.offset[at(parent)] - spans.onset[at(parent)]) / 8.0;
+        const double step = (spans.offset[at(parent)] - spans.onset[at(parent)]) / kStagesOfASpan;
         for (const int child : tree.children(parent)) {
             spans.onset[at(child)] = spans.onset[at(parent)] + planted[at(child)][kOnsetSide] * step;
             spans.offset[at(child)] = spans.offset[at(parent)] + planted[at(child)][kOffsetSide] * step;
