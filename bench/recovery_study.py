@@ -518,6 +518,14 @@ def main():
     for program in (args.vorlan, args.simulate):
         if not os.access(program, os.X_OK):
             parser.error("%s is not built: run make first" % program)
+    if args.tree:
+        # The changes are planted on clades read from a Newick tree; a tree in TNT's notation would
+        # give clades of garbled names, and every run would fail on them.
+        with open(args.tree) as f:
+            text = re.sub(r"\[[^\]]*\]", "", f.read()).strip()
+        if not text.startswith("(") or "," not in text:
+            parser.error("%s is not a Newick tree: give the design's tree in Newick, as R's ape writes "
+                         "it: ((A,B),(C,D));" % args.tree)
     design = None
     if args.design:
         design = [os.path.abspath(args.design)] + (args.design_counts or [])
