@@ -69,6 +69,7 @@ void RunFiles::recordOutputPrefix(const std::string& prefix) {
 }
 
 const std::string& RunFiles::privateFolder(const std::string& nearFolder) {
+    int error = 0;
     for (int attempt = 0; privateFolder_.empty() && attempt < kNameTries; ++attempt) {
         const std::string path = privateFolderName(nearFolder);
         journal_.recordPrivateFolder(journalName_, path);
@@ -78,14 +79,19 @@ const std::string& RunFiles::privateFolder(const std::string& nearFolder) {
             continue;
         }
         // What stands at the name is not the run's: it is never removed with the run's files.
-        const int error = errno;
+        error = errno;
         record_.privateFolders.pop_back();
         if (error != EEXIST) {
             break;
         }
     }
     if (privateFolder_.empty()) {
-        throw notCreated(pathInFolder(nearFolder, kPrivateFolderStem));
+        // The name is the run's own, unknown to the user: the folder that is missing is what to mend.
+        std::string message = notCreated(pathInFolder(nearFolder, kPrivateFolderStem)).what();
+        if (error == ENOENT) {
+            message += formatText(": its folder \"%s\" does not exist", nearFolder.c_str());
+        }
+        throw RunError(message);
     }
     return privateFolder_;
 }

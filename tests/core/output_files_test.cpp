@@ -151,10 +151,15 @@ TEST(OutputFiles, NameTheFileThatCannotBeCreated) {
     const TemporaryDirectory folder;
     const std::string svg = (folder.path() / "missing/run_traj.svg").string();
     const std::string ages = (folder.path() / "missing/ages.tmp").string();
+    const std::string missing = (folder.path() / "missing").string();
     RunFiles files;
     const std::pair<std::function<void()>, std::string> cases[] = {
         {[&] { ResultFile(files, svg); }, "\nError. File \"" + svg + "\" could not be created"},
         {[&] { WorkFile(files, ages); }, "\nError. File \"" + ages + "\" could not be created"},
+        // The run's private folder is a name of its own: the message says which folder is missing.
+        {[&] { files.privateFolder(missing); }, "\nError. File \"" + missing +
+                                                    "/.vorlan-tnt\" could not be created: its folder \"" +
+                                                    missing + "\" does not exist"},
     };
     for (const auto& [action, message] : cases) {
         SCOPED_TRACE(message);
