@@ -17,7 +17,8 @@ try {
   } else if (what === "section") {
     const [id, out] = rest;
     const section = page.locator(`section#${id}`);
-    if (id === "shapes") {
+    // Only 3D shapes turn: a page of 2D shapes is pictured as it is.
+    if (id === "shapes" && (await page.locator("#shapes svg.turnable").count()) > 0) {
       const panel = page.locator("#shapes svg.turnable").first();
       const box = await panel.boundingBox();
       await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
