@@ -4,6 +4,7 @@
 // found only without a penalty, or one that moves to the parent's branch as changes grow dearer,
 // stands out.
 #include "core/text_format.h"
+#include "report/branch_terms.h"
 #include "report/figure_svg.h"
 #include "report/html_text.h"
 #include "report/report_nodes.h"
@@ -39,10 +40,16 @@ double largestGridChange(const ReportInput& input) {
     return largest;
 }
 
-// "Parent > child", the species in italics as on the tree.
+// "Parent > child", the species in italics as on the tree, a narrowly sampled one marked as there.
 std::string branchName(const ReportInput& input, int node) {
-    return nodeName(input, input.tree.parent[static_cast<std::size_t>(node)]) + " \u2192 " +
-           nodeName(input, node);
+    std::string name = nodeName(input, input.tree.parent[static_cast<std::size_t>(node)]);
+    name += " \u2192 ";
+    name += nodeName(input, node);
+    if (narrowlySampledBranches(input)[static_cast<std::size_t>(node)]) {
+        name += ' ';
+        name += kNarrowSamplingMark;
+    }
+    return name;
 }
 
 bool isRunFactor(const ReportInput& input, const PenaltyGridColumn& column) {
@@ -147,8 +154,11 @@ void writePenaltyGridSection(std::ostream& page, const ReportInput& input, int n
                   "column is its own."
                 : "The framed column is this run's factor and shows its own result.")
         << " The same grid, for R or Python: <code>"
-        << escapeHtml(input.settings.outputPrefix + "_penalties.csv")
-        << "</code>.</figcaption>\n</figure>\n</section>\n";
+        << escapeHtml(input.settings.outputPrefix + "_penalties.csv") << "</code>.";
+    if (const std::string note = narrowSamplingNote(input); !note.empty()) {
+        page << " " << escapeHtml(note);
+    }
+    page << "</figcaption>\n</figure>\n</section>\n";
 }
 
 } // namespace vorlan

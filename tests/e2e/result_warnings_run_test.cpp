@@ -135,8 +135,8 @@ TEST(ResultWarningsRun, EachWarningGoesToStandardErrorThePageAndTheCheck) {
 TEST(ResultWarningsRun, MarksTheNarrowlySampledSpecies) {
     const TemporaryDirectory folder;
     const std::string data = folder.write("narrow.tps", withRecordsOf("Epsilon", squeezedAges)).string();
-    const ProgramResult run =
-        runProgram(VORLAN_EXECUTABLE, {"-i", data, "-t", kSmallTree, "-u", "run"}, folder.path());
+    const ProgramResult run = runProgram(
+        VORLAN_EXECUTABLE, {"-i", data, "-t", kSmallTree, "-u", "run", "--penalties"}, folder.path());
     ASSERT_EQ(run.exitStatus, 0) << run.output << run.errorText;
     const Records table = parseCsv(readFile(folder.path() / "run_branches.csv"));
     ASSERT_EQ(table[0].back(), "narrow_sampling");
@@ -153,6 +153,11 @@ TEST(ResultWarningsRun, MarksTheNarrowlySampledSpecies) {
     EXPECT_NE(tree.find("font-style=\"italic\">Epsilon \u2021</text>"), std::string::npos);
     EXPECT_NE(tree.find("\u2021 Sampled narrowly: Epsilon was sampled"), std::string::npos);
     EXPECT_EQ(tree.find("Delta \u2021"), std::string::npos);
+    // So does the grid of penalty factors, where its changes are weighed.
+    const std::size_t gridFrom = page.find("<section id=\"penalties\">");
+    const std::string grid = page.substr(gridFrom, page.find("</section>", gridFrom) - gridFrom);
+    EXPECT_NE(grid.find("Epsilon \u2021</text>"), std::string::npos);
+    EXPECT_NE(grid.find("\u2021 Sampled narrowly: Epsilon was sampled"), std::string::npos);
 }
 
 // A species known from 2 specimens carries the page's mark of such species in the morphospace too,
