@@ -185,7 +185,8 @@ TreeResolutions readTreeText(TreeFormat format, const std::string& text, std::st
 }
 
 // Without --prune, a tree whose leaves name species the data lack says how many such leaves
-// --prune would drop.
+// --prune would drop; not when a species of the data has no leaf (a misspelt name), since the
+// pruned tree would then be refused too.
 void notePruneOption(const std::vector<TreeLabel>& labels, const Dataset& data, std::ostream& notes) {
     int unmatched = 0;
     for (const TreeLabel& label : labels) {
@@ -194,7 +195,12 @@ void notePruneOption(const std::vector<TreeLabel>& labels, const Dataset& data, 
         });
         unmatched += named ? 0 : 1;
     }
-    if (unmatched > 0) {
+    const bool everySpeciesHasALeaf =
+        std::all_of(data.species.begin(), data.species.end(), [&labels](const Species& s) {
+            return std::any_of(labels.begin(), labels.end(),
+                               [&s](const TreeLabel& label) { return labelNamesSpecies(label, s.name); });
+        });
+    if (unmatched > 0 && everySpeciesHasALeaf) {
         printText(notes,
                   unmatched == 1 ? "\nNote: run with --prune to drop the %i leaf that has no data"
                                  : "\nNote: run with --prune to drop the %i leaves that have no data",

@@ -176,8 +176,7 @@ TEST(NewickReader, LeavesFilesWithATreadLineToTheTreadReader) {
               // The tread reader takes "A,B", "," and "C,D" for the names.
               "\nNote: A,B in the tree; in the data: A or B?"
               "\nNote: , in the tree; in the data: A or B or C or D?"
-              "\nNote: C,D in the tree; in the data: C or D?"
-              "\nNote: run with --prune to drop the 3 leaves that have no data");
+              "\nNote: C,D in the tree; in the data: C or D?");
     expectSameTree(readFileText("tread\n((A B) (C D));\n", data),
                    readTreadText("tread\n((A B) (C D));\n", data));
 }
@@ -277,7 +276,8 @@ TEST(NexusReader, ReportsFilesWithoutAReadableTree) {
 }
 
 // When the names do not match, a note gives each name that one side lacks with the closest names
-// that the other side lacks, blanks and underscores alike; the reader's own message stays.
+// that the other side lacks, blanks and underscores alike; the reader's own message stays. Pruning
+// is not offered: a species of the data would still have no leaf.
 TEST(TreeNameHints, GiveTheClosestNamesOnTheOtherSide) {
     const Dataset data = speciesData({"Bufo arenarum", "Hyla faber", "Rana", "Stenella"});
     const struct {
@@ -286,24 +286,20 @@ TEST(TreeNameHints, GiveTheClosestNamesOnTheOtherSide) {
         std::string notes;
     } cases[] = {
         {"quoted underscore", "(('Bufo_arenarum',Hyla_faber),(Rana,Stenella));",
-         "\nNote: Bufo_arenarum in the tree; in the data: Bufo arenarum?"
-         "\nNote: run with --prune to drop the 1 leaf that has no data"},
+         "\nNote: Bufo_arenarum in the tree; in the data: Bufo arenarum?"},
         {"misspelt in tread", "tread\n((Bufo_arenarum Hyla_fabe) (rana Stenela));",
          "\nNote: Hyla_fabe in the tree; in the data: Hyla faber?"
          "\nNote: rana in the tree; in the data: Rana?"
-         "\nNote: Stenela in the tree; in the data: Stenella?"
-         "\nNote: run with --prune to drop the 3 leaves that have no data"},
+         "\nNote: Stenela in the tree; in the data: Stenella?"},
         {"leaf missing", "((Bufo_arenarum,Hyla_faber),Rana);",
          "\nNote: Stenella in the data; no name in the tree is close to it"},
         {"nothing alike", "((Bufo_arenarum,Hyla_faber),(Rana,Xenopus));",
          "\nNote: Xenopus in the tree; no name in the data is close to it"
-         "\nNote: Stenella in the data; no name in the tree is close to it"
-         "\nNote: run with --prune to drop the 1 leaf that has no data"},
+         "\nNote: Stenella in the data; no name in the tree is close to it"},
         {"NEXUS translated",
          "#NEXUS\nbegin trees; translate 1 Bufo_arenarum, 2 'Hyla fabr', 3 Rana, 4 Stenella;"
          " tree t = ((1,2),(3,4)); end;",
-         "\nNote: Hyla fabr in the tree; in the data: Hyla faber?"
-         "\nNote: run with --prune to drop the 1 leaf that has no data"},
+         "\nNote: Hyla fabr in the tree; in the data: Hyla faber?"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -68,6 +68,15 @@ TEST(TreePruning, WithoutTheOptionRefusesAndCountsTheLeaves) {
     }
 }
 
+// A misspelt leaf leaves a species of the data without one: pruning would not help, and the note
+// does not offer it.
+TEST(TreePruning, DoesNotOfferPruningWhenASpeciesHasNoLeaf) {
+    const Dataset data = testing::datasetOfSpecies({"A", "B", "C", "D"}, 1, 2);
+    std::ostringstream notes;
+    errorText([&] { readText("((A,X),(B,(C,Dd)));", data, false, notes); });
+    EXPECT_EQ(notes.str().find("--prune"), std::string::npos) << notes.str();
+}
+
 // Pruning drops what the data lack; a species of the data that the tree lacks is still refused.
 TEST(TreePruning, StillRefusesASpeciesMissingFromTheTree) {
     const Dataset data = testing::datasetOfSpecies({"A", "B", "C", "D"}, 1, 2);
