@@ -210,24 +210,30 @@ int speciesOfLeaf(const SpeciesByName& species, const Dataset& data, const std::
     return found;
 }
 
+// One tree from its "(" to its ";", blanks and comments before each; the scanner stops after the
+// ";".
+void parseOneTree(NewickScanner& scanner, NewickParse& result) {
+    scanner.skipSpace();
+    if (scanner.atEnd() || scanner.peek() != '(') {
+        throw SyntaxProblem{scanner.position(), "the tree does not begin with \"(\""};
+    }
+    result.opened = true;
+    scanner.advance();
+    parseTreeBody(scanner, result.tree);
+    scanner.skipSpace();
+    if (scanner.atEnd() || scanner.peek() != ';') {
+        throw SyntaxProblem{scanner.position(), "the tree does not end with \";\""};
+    }
+    scanner.advance();
+}
+
 } // namespace
 
 NewickParse parseNewick(std::string_view text) {
     NewickParse result;
     NewickScanner scanner(text);
     try {
-        scanner.skipSpace();
-        if (scanner.atEnd() || scanner.peek() != '(') {
-            throw SyntaxProblem{scanner.position(), "the tree does not begin with \"(\""};
-        }
-        result.opened = true;
-        scanner.advance();
-        parseTreeBody(scanner, result.tree);
-        scanner.skipSpace();
-        if (scanner.atEnd() || scanner.peek() != ';') {
-            throw SyntaxProblem{scanner.position(), "the tree does not end with \";\""};
-        }
-        scanner.advance();
+        parseOneTree(scanner, result);
         scanner.skipSpace();
         if (!scanner.atEnd()) {
             throw SyntaxProblem{scanner.position(), "text follows the tree's \";\" (give one tree only)"};
@@ -244,18 +250,7 @@ NewickParse parseNextNewick(std::string_view text, std::size_t& at, int firstLin
     NewickParse result;
     NewickScanner scanner(text, at);
     try {
-        scanner.skipSpace();
-        if (scanner.atEnd() || scanner.peek() != '(') {
-            throw SyntaxProblem{scanner.position(), "the tree does not begin with \"(\""};
-        }
-        result.opened = true;
-        scanner.advance();
-        parseTreeBody(scanner, result.tree);
-        scanner.skipSpace();
-        if (scanner.atEnd() || scanner.peek() != ';') {
-            throw SyntaxProblem{scanner.position(), "the tree does not end with \";\""};
-        }
-        scanner.advance();
+        parseOneTree(scanner, result);
         result.complete = true;
     } catch (const SyntaxProblem& problem) {
         result.problem =
