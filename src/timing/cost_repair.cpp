@@ -185,8 +185,10 @@ bool walkRows(TimingAnalysis& analysis, RepairRecord& record, bool onlyMayBreak)
 }
 
 // Notes which rows break the inequality, the groups dealt out to the threads in turn, and starts
-// a new record of changed costs; true when some row breaks it.
-bool findBrokenRows(const TimingAnalysis& analysis, RepairRecord& record) {
+// a new record of changed costs; true when some row breaks it. With `onlyMayBreak` (after a pass
+// that walked only such rows, with the record it kept), the rows that could not break the
+// inequality as the pass started and hold no cost it changed still hold: they are not read again.
+bool findBrokenRows(const TimingAnalysis& analysis, RepairRecord& record, bool onlyMayBreak) {
     const int S = analysis.speciesCount;
     const int groups = (S + kRowsTogether - 1) / kRowsTogether;
     const int threads = std::max(1, std::min(analysis.threadCount, groups));
@@ -195,7 +197,8 @@ bool findBrokenRows(const TimingAnalysis& analysis, RepairRecord& record) {
         bool partFound = false;
         for (int group = part; group < groups; group += threads) {
             forEachRowOfGroup(group * kRowsTogether, S, [&](int j, int k) {
-                const bool broken = rowHasViolation(analysis.chosenCost(j, k), analysis.chosenCostRow(j),
+                const bool broken = (!onlyMayBreak || record.mayBreak(j, k)) &&
+                                    rowHasViolation(analysis.chosenCost(j, k), analysis.chosenCostRow(j),
                                                     analysis.chosenCostRow(k), k + 1, S);
                 record.broke[record.rowIndex(j, k)] = broken ? 1 : 0;
                 partFound = partFound || broken;
@@ -233,21 +236,25 @@ bool hasTriangleViolation(const TimingAnalysis& analysis) {
 
 bool repairPass(TimingAnalysis& analysis) {
     RepairRecord record(analysis.speciesCount);
-    return findBrokenRows(analysis, record) && walkRows(analysis, record, true);
+    return findBrokenRows(analysis, record, false) && walkRows(analysis, record, true);
 }
 
 // A pass changes a cost exactly when some triple breaks the inequality as it starts (the first such
 // triple is still broken when the pass reaches it, if nothing before it changed): so the check,
 // spread over the threads, stands in for the last pass, which would change nothing. Most rows of a
-// first pass break the inequality, so it walks them all; a later one has few and walks only those.
+// first pass break the inequality, so it walks them all and the check after it reads every row; a
+// later pass has few, walks only those and the rows that hold a cost it changed, and the check
+// after it reads only those again.
 void repairTriangles(TimingAnalysis& analysis) {
     if (!hasTriangleViolation(analysis)) {
         return;
     }
     RepairRecord record(analysis.speciesCount);
     walkRows(analysis, record, false);
-    while (findBrokenRows(analysis, record)) {
+    bool onlyMayBreak = false;
+    while (findBrokenRows(analysis, record, onlyMayBreak)) {
         walkRows(analysis, record, true);
+        onlyMayBreak = true;
     }
 }
 

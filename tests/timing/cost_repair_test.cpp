@@ -120,7 +120,8 @@ TEST(TriangleRepair, EachPassLeavesWhatAPassOverEveryTripleLeaves) {
     }
 }
 
-// The first pass walks every row, later ones only the rows that broke or hold a changed cost: on
+// The first pass walks every row, later ones (three or more here) only the rows that broke or hold
+// a changed cost, and the checks after them read only those rows again: on
 // one thread and on several, the repair leaves what plain passes leave, repeated until one
 // changes nothing.
 TEST(TriangleRepair, RepairLeavesWhatPlainPassesLeaveOnceNothingChanges) {
@@ -134,7 +135,7 @@ TEST(TriangleRepair, RepairLeavesWhatPlainPassesLeaveOnceNothingChanges) {
             while (plainRepairPass(S, costs)) {
                 ++passes;
             }
-            ASSERT_GT(passes, 1);
+            ASSERT_GT(passes, 2);
             repairTriangles(analysis);
             EXPECT_EQ(std::memcmp(analysis.chosenCosts.data(), costs.data(), costs.size() * sizeof(double)),
                       0);
