@@ -18,8 +18,9 @@ FineStageTables estimateFineStages(Dataset& data, StageModel& model, bool keepSp
 namespace {
 
 // Species interpolated at a time in keep mode: the fine-stage tables of a whole large data set
-// (200 shapes per species) would take as much room as its pseudo-specimens.
-constexpr int kSpeciesPerRound = 64;
+// (200 shapes per species) would take as much room as its pseudo-specimens, and every resampling
+// thread keeps tables of its own (8 species of 20 landmarks: 0.8 MB, against 6 MB for 64).
+constexpr int kSpeciesPerRound = 8;
 
 void divideIntoFineStages(Dataset& data, StageModel& model) {
     computeStageBounds(model, data, kFineStageCount);
