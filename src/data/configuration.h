@@ -6,6 +6,8 @@
 
 #include <cstddef>
 #include <span>
+#include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace vorlan {
@@ -23,33 +25,48 @@ using Configuration = std::span<Landmark>;
 using ConstConfiguration = std::span<const Landmark>;
 
 // A table of `size()` configurations of `landmarkCount()` landmarks each, zero-filled when sized.
+//
+// A table may open with configurations borrowed from another table rather than copied: a
+// resampling replicate reads the real specimens it keeps where the run's backup holds them, and
+// stores only the pseudo-specimens it adds. Borrowed configurations are read-only (only the const
+// operator[] may reach them), and the lending table must outlive the borrowing and stay unchanged.
 class ConfigurationTable {
   public:
     ConfigurationTable() = default;
     ConfigurationTable(int count, int landmarkCount) { resize(count, landmarkCount); }
 
     void resize(int count, int landmarkCount) {
+        stopBorrowing();
         landmarkCount_ = landmarkCount;
         assignWithHugePages(
             points_, static_cast<std::size_t>(count) * static_cast<std::size_t>(landmarkCount), Landmark{});
     }
+    // Makes configuration i of the table lender[rows[i]] for every i, and nothing more: what the
+    // table held before is dropped, its room kept for configurations appended after these.
+    void borrow(const ConfigurationTable& lender, std::vector<int> rows) {
+        landmarkCount_ = lender.landmarkCount();
+        lender_ = &lender;
+        borrowedRows_ = std::move(rows);
+        points_.clear();
+    }
     // Room for `count` configurations in all, so that appending up to there never moves the table.
     void reserve(int count) {
-        reserveWithHugePages(points_,
-                             static_cast<std::size_t>(count) * static_cast<std::size_t>(landmarkCount_));
+        reserveWithHugePages(points_, ownCount(count) * static_cast<std::size_t>(landmarkCount_));
     }
     // The same for a table read from a file of `fileSize` characters. Every landmark takes at least
     // one character of the file, so no more is reserved than the file can hold: a landmark count
     // that a file states but does not hold ("LM=2000000000") gets its message from the reader,
     // not from a failed allocation.
     void reserveForFile(int count, std::size_t fileSize) {
-        const std::size_t landmarks =
-            static_cast<std::size_t>(count) * static_cast<std::size_t>(landmarkCount_);
+        const std::size_t landmarks = ownCount(count) * static_cast<std::size_t>(landmarkCount_);
         reserveWithHugePages(points_, landmarks < fileSize ? landmarks : fileSize);
     }
     // Keeps the first `count` configurations (count <= size()) and the table's room.
     void truncate(int count) {
-        points_.resize(static_cast<std::size_t>(count) * static_cast<std::size_t>(landmarkCount_));
+        if (count < borrowedCount()) {
+            borrowedRows_.resize(static_cast<std::size_t>(count));
+        }
+        points_.resize(ownCount(count) * static_cast<std::size_t>(landmarkCount_));
     }
     // Adds a copy of `shape` (landmarkCount() landmarks) at the end and returns its index.
     int append(ConstConfiguration shape) {
@@ -62,23 +79,43 @@ class ConfigurationTable {
         return size() - 1;
     }
 
-    int size() const { return landmarkCount_ == 0 ? 0 : static_cast<int>(points_.size()) / landmarkCount_; }
+    int size() const {
+        const int own = landmarkCount_ == 0 ? 0 : static_cast<int>(points_.size()) / landmarkCount_;
+        return borrowedCount() + own;
+    }
     int landmarkCount() const { return landmarkCount_; }
 
     Configuration operator[](int i) {
+        if (i < borrowedCount()) {
+            throw std::logic_error("a borrowed configuration is read-only");
+        }
         return {points_.data() + offset(i), static_cast<std::size_t>(landmarkCount_)};
     }
     ConstConfiguration operator[](int i) const {
+        if (i < borrowedCount()) {
+            return (*lender_)[borrowedRows_[static_cast<std::size_t>(i)]];
+        }
         return {points_.data() + offset(i), static_cast<std::size_t>(landmarkCount_)};
     }
 
   private:
+    int borrowedCount() const { return static_cast<int>(borrowedRows_.size()); }
+    // The configurations of the first `count` that the table stores itself.
+    std::size_t ownCount(int count) const {
+        return count > borrowedCount() ? static_cast<std::size_t>(count - borrowedCount()) : 0;
+    }
     std::size_t offset(int i) const {
-        return static_cast<std::size_t>(i) * static_cast<std::size_t>(landmarkCount_);
+        return static_cast<std::size_t>(i - borrowedCount()) * static_cast<std::size_t>(landmarkCount_);
+    }
+    void stopBorrowing() {
+        lender_ = nullptr;
+        borrowedRows_.clear();
     }
 
     int landmarkCount_ = 0;
     std::vector<Landmark> points_;
+    const ConfigurationTable* lender_ = nullptr;
+    std::vector<int> borrowedRows_;
 };
 
 inline void markMissing(Configuration configuration) {

@@ -54,16 +54,14 @@ void buildReplicateData(const DataBackup& backup, const std::vector<int>& kept, 
     // specimens per species), taken before the kept records are written, so that neither they nor
     // a replicate's pseudo-specimens ever move the tables.
     const int mostRecords = backup.realSpecimenCount() + source.speciesCount() * kFineStageCount;
-    if (replicate.shapes.landmarkCount() != source.landmarkCount) {
-        replicate.shapes.resize(0, source.landmarkCount);
-    }
+    // The kept shapes are read where the backup holds them: a replicate stores only those of its
+    // pseudo-specimens. Its records are its own, each step writing their stages.
+    replicate.shapes.borrow(source.shapes, kept);
     replicate.shapes.reserve(mostRecords);
     reserveWithHugePages(replicate.specimens, at(mostRecords));
-    replicate.shapes.resize(replicate.configurationCount, source.landmarkCount);
     replicate.specimens.resize(kept.size());
     for (std::size_t j = 0; j < kept.size(); ++j) {
         replicate.specimens[j] = source.specimens[at(kept[j])];
-        copyConfiguration(source.shapes[kept[j]], replicate.shapes[static_cast<int>(j)], 3);
     }
 
     // A species' id is its own index, in the backup as in the replicate: every kept record joins

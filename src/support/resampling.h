@@ -26,8 +26,9 @@ namespace vorlan {
 std::vector<int> drawSubsample(const DataBackup& backup, RandomGenerator& random);
 
 // One replicate's data set: the kept records, each species listing its own in order, and the age
-// ranges. configurationCount is the number of records kept. `replicate` may hold an earlier
-// replicate's data set: it is rewritten, and only its room is reused.
+// ranges. configurationCount is the number of records kept. The kept shapes are borrowed from the
+// backup (see ConfigurationTable::borrow), which must outlive the replicate's use of them.
+// `replicate` may hold an earlier replicate's data set: it is rewritten, and only its room is reused.
 void buildReplicateData(const DataBackup& backup, const std::vector<int>& kept, Dataset& replicate);
 
 // What one thread keeps from one replicate to the next: the replicate's data set, stages,

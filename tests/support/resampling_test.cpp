@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vorlan {
@@ -116,7 +117,8 @@ TEST(Subsample, ReplicateDataListsTheKeptRecordsPerSpecies) {
     for (std::size_t j = 0; j < kept.size(); ++j) {
         const Specimen& specimen = replicate.specimens[j];
         EXPECT_EQ(specimen.age, backup.data.specimens[static_cast<std::size_t>(kept[j])].age);
-        EXPECT_EQ(replicate.shapes[static_cast<int>(j)][0].y, backup.data.shapes[kept[j]][0].y);
+        EXPECT_EQ(std::as_const(replicate).shapes[static_cast<int>(j)][0].y,
+                  backup.data.shapes[kept[j]][0].y);
     }
     EXPECT_EQ(replicate.species[0].minAge, 1.0);
     EXPECT_EQ(replicate.species[0].maxAge, 9.0);
