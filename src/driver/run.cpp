@@ -140,6 +140,11 @@ void compareOntogenies(Run& run, std::ostream& out) {
     out.flush();
     printText(out, "\nRunning the analysis...");
     searchAndChooseChanges(run.timing, run.data, run.stages, run.settings.endpointsOnly);
+    // Only the decay analysis and the penalty grid price the pairs again: without them the
+    // records (48 bytes a pair) are given back before the tree optimisation builds its tables.
+    if (!run.settings.decay && !run.settings.penaltyGrid) {
+        releasePairRecords(run.timing);
+    }
     run.timing.rootSideNode = chooseRootSide(run.tree);
 }
 

@@ -10,16 +10,16 @@ namespace vorlan {
 namespace {
 
 std::array<int, 2> changeOfPair(const TimingAnalysis& analysis, int upperState, int lowerState) {
-    const PairComparison& pair = analysis.pair(upperState, lowerState);
+    const ChosenChange chosen = analysis.chosenChange(upperState, lowerState);
     const ChangeLists& lists = analysis.changes;
-    switch (pair.chosenKind) {
+    const std::size_t position = chosen.position;
+    switch (chosen.kind) {
     case ChangeKind::OffsetStretch:
-        return {0, lists.offsetChanges[at(pair.bestOffsetStretch)]};
+        return {0, lists.offsetChanges[position]};
     case ChangeKind::OnsetStretch:
-        return {lists.onsetChanges[at(pair.bestOnsetStretch)], 0};
+        return {lists.onsetChanges[position], 0};
     case ChangeKind::DoubleStretch:
-        return {lists.doubleOnset[at(pair.bestDoubleStretch)],
-                lists.doubleOffset[at(pair.bestDoubleStretch)]};
+        return {lists.doubleOnset[position], lists.doubleOffset[position]};
     default:
         return {0, 0};
     }

@@ -1,5 +1,7 @@
 #include "timing/change_choice.h"
 
+#include <cstdint>
+
 namespace vorlan {
 
 namespace {
@@ -45,6 +47,20 @@ Choice chooseForPair(const Candidates& c) {
     return pair;
 }
 
+// The list position of the cheapest variant of the pair's chosen kind.
+int chosenPosition(const PairComparison& pair) {
+    switch (pair.chosenKind) {
+    case ChangeKind::OffsetStretch:
+        return pair.bestOffsetStretch;
+    case ChangeKind::OnsetStretch:
+        return pair.bestOnsetStretch;
+    case ChangeKind::DoubleStretch:
+        return pair.bestDoubleStretch;
+    default:
+        return 0;
+    }
+}
+
 } // namespace
 
 double bestVariantCost(const TimingAnalysis& analysis, ChangeKind kind, int reference, int compared) {
@@ -74,8 +90,10 @@ void chooseChanges(TimingAnalysis& analysis) {
                                         bestVariantCost(analysis, ChangeKind::OnsetStretch, i, j),
                                         bestVariantCost(analysis, ChangeKind::DoubleStretch, i, j)};
             const Choice choice = chooseForPair(candidates);
-            analysis.pair(i, j).chosenKind = choice.kind;
+            PairComparison& pair = analysis.pair(i, j);
+            pair.chosenKind = choice.kind;
             analysis.chosenCost(i, j) = choice.cost;
+            analysis.chosenChange(i, j) = {static_cast<std::uint16_t>(chosenPosition(pair)), choice.kind};
         }
     }
 }

@@ -28,7 +28,7 @@ constexpr int kCheapestStates = 256;
 
 // Counts, on the branch above `node`, the kind of change from `parentState` to `lowerState`.
 void countKindFromParent(TimingAnalysis& analysis, int node, int lowerState, int parentState) {
-    const int kind = static_cast<int>(analysis.pair(parentState, lowerState).chosenKind);
+    const int kind = static_cast<int>(analysis.chosenChange(parentState, lowerState).kind);
     ++analysis.kindCount[at(node)][at(kind)];
 }
 

@@ -72,6 +72,7 @@ void preparePairTable(TimingAnalysis& analysis, int speciesCount, int stageCount
     const std::size_t pairs = static_cast<std::size_t>(speciesCount) * static_cast<std::size_t>(speciesCount);
     assignWithHugePages(analysis.pairTable, pairs, PairComparison{});
     assignWithHugePages(analysis.chosenCosts, pairs, 0.0);
+    assignWithHugePages(analysis.chosenChanges, pairs, ChosenChange{});
     assignWithHugePages(analysis.finiteCosts, pairs, static_cast<unsigned char>(1));
     analysis.offsetStretchDistance.clear();
     analysis.onsetStretchDistance.clear();
@@ -100,7 +101,7 @@ void prepareTreeTables(TimingAnalysis& analysis, int nodeCount) {
     const std::size_t cells = nodes * static_cast<std::size_t>(analysis.speciesCount);
     if (analysis.stateCost.size() != cells || analysis.kindCount.size() != nodes) {
         assignWithHugePages(analysis.stateCost, cells, 0.0);
-        assignWithHugePages(analysis.stateMark, cells, -1);
+        assignWithHugePages(analysis.stateMark, cells, static_cast<signed char>(-1));
         analysis.kindCount.assign(nodes, std::array<int, 6>{});
         analysis.nodeState.assign(nodes, -1);
     }
@@ -116,9 +117,15 @@ void giveBack(std::vector<T>& table) {
 
 } // namespace
 
+void releasePairRecords(TimingAnalysis& analysis) {
+    giveBack(analysis.pairTable);
+    giveBack(analysis.finiteCosts);
+}
+
 void releasePairAndStateTables(TimingAnalysis& analysis) {
     giveBack(analysis.pairTable);
     giveBack(analysis.chosenCosts);
+    giveBack(analysis.chosenChanges);
     giveBack(analysis.finiteCosts);
     giveBack(analysis.offsetStretchDistance);
     giveBack(analysis.onsetStretchDistance);

@@ -7,11 +7,12 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace vorlan {
 
-enum class ChangeKind : int {
+enum class ChangeKind : std::uint8_t {
     AsIs = 0,
     Shift = 1, // reserved: no step produces it
     OffsetStretch = 2,
@@ -38,6 +39,14 @@ struct PairComparison {
     int bestOffsetStretch = 0;
     int bestDoubleStretch = 0;
     ChangeKind chosenKind = ChangeKind::AsIs;
+};
+
+// What the tree optimisation and the branch coding read of a record once the choice is made: the
+// kind chosen and the list position of its cheapest variant (0 as is), in 4 bytes against a
+// record's 48, so that a run that does not reprice the pairs can give the records back after it.
+struct ChosenChange {
+    std::uint16_t position = 0;
+    ChangeKind kind = ChangeKind::AsIs;
 };
 
 // The positions of a change list whose variants the pair tables hold, one slot each: every
@@ -67,6 +76,8 @@ struct TimingAnalysis {
     // S x S chosen costs, row by upper state: the tree optimisation and the triangle repair walk
     // its rows.
     std::vector<double> chosenCosts;
+    // S x S chosen changes, written with the chosen costs.
+    std::vector<ChosenChange> chosenChanges;
     // Per pair, 1 when its as-is distance and every variant cost were finite numbers.
     std::vector<unsigned char> finiteCosts;
     // Whether the distances below are kept: set before the searches when the decay analysis will
@@ -86,7 +97,7 @@ struct TimingAnalysis {
 
     // Tree optimisation, per node (node * S + state for the state tables).
     std::vector<double> stateCost;
-    std::vector<int> stateMark; // 1 when the state is optimal at the node, -1 when not
+    std::vector<signed char> stateMark; // 1 when the state is optimal at the node, -1 when not
     std::vector<std::array<int, 6>> kindCount;
     std::vector<int> nodeState; // terminals hold their own species
     double timingTreeLength = 0.0;
@@ -99,6 +110,8 @@ struct TimingAnalysis {
     }
     double chosenCost(int upper, int lower) const { return chosenCosts[pairIndex(upper, lower)]; }
     double& chosenCost(int upper, int lower) { return chosenCosts[pairIndex(upper, lower)]; }
+    ChosenChange chosenChange(int upper, int lower) const { return chosenChanges[pairIndex(upper, lower)]; }
+    ChosenChange& chosenChange(int upper, int lower) { return chosenChanges[pairIndex(upper, lower)]; }
     // The row of chosen costs from `upper` to every state.
     const double* chosenCostRow(int upper) const { return chosenCosts.data() + pairIndex(upper, 0); }
 
@@ -111,7 +124,7 @@ struct TimingAnalysis {
 
     double& stateCostAt(int node, int state) { return stateCost[stateIndex(node, state)]; }
     double stateCostAt(int node, int state) const { return stateCost[stateIndex(node, state)]; }
-    int& stateMarkAt(int node, int state) { return stateMark[stateIndex(node, state)]; }
+    signed char& stateMarkAt(int node, int state) { return stateMark[stateIndex(node, state)]; }
     int stateMarkAt(int node, int state) const { return stateMark[stateIndex(node, state)]; }
 
   private:
@@ -136,6 +149,11 @@ void prepareDistanceTables(TimingAnalysis& analysis);
 
 // Sizes the tree optimisation tables for `nodeCount` nodes (terminals' marks all -1).
 void prepareTreeTables(TimingAnalysis& analysis, int nodeCount);
+
+// Gives back the records of the pairs and their finiteness once the changes are chosen, when
+// nothing will price the pairs again: the chosen costs and changes are all that the tree
+// optimisation reads. A later preparePairTable builds them anew.
+void releasePairRecords(TimingAnalysis& analysis);
 
 // Gives back the memory of the pair tables, the distance tables and the state tables once nothing
 // will read them again; what the changes on the branches need (their kinds and states) is kept.

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 namespace vorlan {
 namespace {
 
@@ -27,11 +29,7 @@ TEST(BranchCoding, ReadsTheChangeOfTheChosenKind) {
         preparePairTable(analysis, 2, 8);
         prepareTreeTables(analysis, tree.nodeCount);
         analysis.nodeState = {0, 1, 0};
-        PairComparison& pair = analysis.pair(0, 1);
-        pair.chosenKind = c.kind;
-        pair.bestOffsetStretch = c.position;
-        pair.bestOnsetStretch = c.position;
-        pair.bestDoubleStretch = c.position;
+        analysis.chosenChange(0, 1) = {static_cast<std::uint16_t>(c.position), c.kind};
         BranchChanges changes{{9, 9}, {9, 9}, {9, 9}};
         codeBranchChanges(analysis, tree, changes);
         // The root's own branch only receives what is pushed up, and same-state branches nothing.

@@ -77,8 +77,8 @@ TEST(StateOptimisation, KindCountAddsTheKindsOverAllOptimalParentStates) {
     // Every state is optimal at the root; under root state 2 the node (0,1) may take any state.
     const Tree tree = makeTree("((0,1),2)");
     TimingAnalysis analysis = makeCostMatrix(3, {0, 1, 1, 1, 0, 1, 1, 1, 0});
-    analysis.pair(2, 0).chosenKind = ChangeKind::OffsetStretch;
-    analysis.pair(2, 1).chosenKind = ChangeKind::OnsetStretch;
+    analysis.chosenChange(2, 0).kind = ChangeKind::OffsetStretch;
+    analysis.chosenChange(2, 1).kind = ChangeKind::OnsetStretch;
     runPasses(analysis, tree);
     EXPECT_EQ(analysis.timingTreeLength, 2.0);
     EXPECT_EQ(markedStates(analysis, 3), (std::vector<int>{0, 1, 2}));
@@ -99,10 +99,8 @@ TEST(StateOptimisation, RootFollowsAnAmbiguousInternalRootSide) {
     TimingAnalysis analysis = makeCostMatrix(4, {0, 0, 1, 1, 0, 0, 1, 1, 1, 1, 0, 0, 1, 1, 0, 0});
     for (const int x : {0, 1}) {
         for (const int y : {2, 3}) {
-            analysis.pair(x, y).chosenKind = ChangeKind::OffsetStretch;
-            analysis.pair(y, x).chosenKind = ChangeKind::OffsetStretch;
-            analysis.pair(x, y).bestOffsetStretch = 5; // +2
-            analysis.pair(y, x).bestOffsetStretch = 2; // -2
+            analysis.chosenChange(x, y) = {5, ChangeKind::OffsetStretch}; // +2
+            analysis.chosenChange(y, x) = {2, ChangeKind::OffsetStretch}; // -2
         }
     }
     runPasses(analysis, tree);

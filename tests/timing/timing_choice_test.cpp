@@ -186,8 +186,15 @@ TEST(Choice, SmallestCostWinsAndTheLaterKindOnATie) {
         analysis.pair(1, 0).bestOffsetStretchCost = c.offset;
         analysis.pair(1, 0).bestOnsetStretchCost = c.onset;
         analysis.pair(1, 0).bestDoubleStretchCost = c.twoEnds;
+        // Distinct positions per kind: the chosen change carries the one of the chosen kind.
+        analysis.pair(1, 0).bestOffsetStretch = 3;
+        analysis.pair(1, 0).bestOnsetStretch = 5;
+        analysis.pair(1, 0).bestDoubleStretch = 7;
         chooseChanges(analysis);
         EXPECT_EQ(analysis.pair(1, 0).chosenKind, c.kind);
+        const int position[] = {0, 0, 3, 5, 7};
+        EXPECT_EQ(static_cast<int>(analysis.chosenChange(1, 0).kind), static_cast<int>(c.kind));
+        EXPECT_EQ(analysis.chosenChange(1, 0).position, position[static_cast<int>(c.kind)]);
         EXPECT_EQ(analysis.chosenCost(1, 0), c.cost);
         EXPECT_EQ(analysis.pair(1, 1).chosenKind, ChangeKind::AsIs);
         EXPECT_EQ(analysis.chosenCost(1, 1), 0.0);
