@@ -134,15 +134,15 @@ void computeOntogenies(Run& run) {
 // Every pair of species compared as is and under every change in timing, the cheapest change
 // chosen per pair and the costs repaired; the penalty line comes before the long searches.
 void compareOntogenies(Run& run, std::ostream& out) {
+    // Only the decay analysis and the penalty grid price the pairs again.
+    run.timing.keepsPairRecords = run.settings.decay || run.settings.penaltyGrid;
     setUpTimingAnalysis(run.timing, run.data, run.stages, run.settings);
     run.timing.threadCount = run.threadCount;
     printStepPenalty(out, run.timing.stepPenalty, run.settings.penaltyFactor);
     out.flush();
     printText(out, "\nRunning the analysis...");
     searchAndChooseChanges(run.timing, run.data, run.stages, run.settings.endpointsOnly);
-    // Only the decay analysis and the penalty grid price the pairs again: without them the
-    // records (48 bytes a pair) are given back before the tree optimisation builds its tables.
-    if (!run.settings.decay && !run.settings.penaltyGrid) {
+    if (!run.timing.keepsPairRecords) {
         releasePairRecords(run.timing);
     }
     run.timing.rootSideNode = chooseRootSide(run.tree);

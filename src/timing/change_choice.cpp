@@ -1,5 +1,7 @@
 #include "timing/change_choice.h"
 
+#include <cmath>
+#include <cstddef>
 #include <cstdint>
 
 namespace vorlan {
@@ -64,7 +66,10 @@ int chosenPosition(const PairComparison& pair) {
 } // namespace
 
 double bestVariantCost(const TimingAnalysis& analysis, ChangeKind kind, int reference, int compared) {
-    const PairComparison& pair = analysis.pair(reference, compared);
+    return bestVariantCost(analysis, kind, analysis.pair(reference, compared));
+}
+
+double bestVariantCost(const TimingAnalysis& analysis, ChangeKind kind, const PairComparison& pair) {
     if (analysis.held(kind).positions.empty()) {
         return kNoValidVariant;
     }
@@ -78,24 +83,51 @@ double bestVariantCost(const TimingAnalysis& analysis, ChangeKind kind, int refe
     }
 }
 
+void choosePairChange(TimingAnalysis& analysis, int reference, int compared, PairComparison& pair) {
+    const Candidates candidates{pair.asIsDistance, bestVariantCost(analysis, ChangeKind::OffsetStretch, pair),
+                                bestVariantCost(analysis, ChangeKind::OnsetStretch, pair),
+                                bestVariantCost(analysis, ChangeKind::DoubleStretch, pair)};
+    const Choice choice = chooseForPair(candidates);
+    pair.chosenKind = choice.kind;
+    analysis.chosenCost(reference, compared) = choice.cost;
+    analysis.chosenChange(reference, compared) = {static_cast<std::uint16_t>(chosenPosition(pair)),
+                                                  choice.kind};
+}
+
 void chooseChanges(TimingAnalysis& analysis) {
+    if (!analysis.keepsPairRecords) {
+        return; // chosen as each pair was priced
+    }
     const int S = analysis.speciesCount;
     for (int i = 0; i < S; ++i) {
         for (int j = 0; j < S; ++j) {
-            if (i == j) {
-                continue;
+            if (i != j) {
+                choosePairChange(analysis, i, j, analysis.pair(i, j));
             }
-            const Candidates candidates{analysis.pair(i, j).asIsDistance,
-                                        bestVariantCost(analysis, ChangeKind::OffsetStretch, i, j),
-                                        bestVariantCost(analysis, ChangeKind::OnsetStretch, i, j),
-                                        bestVariantCost(analysis, ChangeKind::DoubleStretch, i, j)};
-            const Choice choice = chooseForPair(candidates);
-            PairComparison& pair = analysis.pair(i, j);
-            pair.chosenKind = choice.kind;
-            analysis.chosenCost(i, j) = choice.cost;
-            analysis.chosenChange(i, j) = {static_cast<std::uint16_t>(chosenPosition(pair)), choice.kind};
         }
     }
+}
+
+void keepPricedPair(TimingAnalysis& analysis, int reference, int compared, const PairComparison& priced,
+                    bool finite) {
+    const std::size_t index =
+        static_cast<std::size_t>(reference) * static_cast<std::size_t>(analysis.speciesCount) +
+        static_cast<std::size_t>(compared);
+    if (analysis.keepsPairRecords) {
+        PairComparison& pair = analysis.pair(reference, compared);
+        pair.bestOffsetStretch = priced.bestOffsetStretch;
+        pair.bestOffsetStretchCost = priced.bestOffsetStretchCost;
+        pair.bestOnsetStretch = priced.bestOnsetStretch;
+        pair.bestOnsetStretchCost = priced.bestOnsetStretchCost;
+        pair.bestDoubleStretch = priced.bestDoubleStretch;
+        pair.bestDoubleStretchCost = priced.bestDoubleStretchCost;
+        analysis.finiteCosts[index] = finite ? 1 : 0;
+        return;
+    }
+    PairComparison pair = priced;
+    pair.asIsDistance = analysis.chosenCost(reference, compared);
+    analysis.finiteCosts[index] = finite && std::isfinite(pair.asIsDistance) ? 1 : 0;
+    choosePairChange(analysis, reference, compared, pair);
 }
 
 } // namespace vorlan

@@ -18,9 +18,12 @@ namespace {
 
 bool pairIsFinite(const TimingAnalysis& analysis, int reference, int compared) {
     const std::size_t S = static_cast<std::size_t>(analysis.speciesCount);
-    return std::isfinite(analysis.pair(reference, compared).asIsDistance) &&
-           analysis.finiteCosts[static_cast<std::size_t>(reference) * S +
-                                static_cast<std::size_t>(compared)] != 0;
+    const bool costsFinite =
+        analysis.finiteCosts[static_cast<std::size_t>(reference) * S + static_cast<std::size_t>(compared)] !=
+        0;
+    // Without records, the pricing has already taken the as-is distance into the flag.
+    return costsFinite &&
+           (!analysis.keepsPairRecords || std::isfinite(analysis.pair(reference, compared).asIsDistance));
 }
 
 } // namespace
@@ -52,8 +55,8 @@ void compareAllPairsAsIs(TimingAnalysis& analysis, const StageModel& stages, int
             stageDistances(rows, s, shape.data(), i + 1, count, distance);
         };
         auto keep = [&](int j, double measured) {
-            analysis.pair(i, i + 1 + j).asIsDistance = measured;
-            analysis.pair(i + 1 + j, i).asIsDistance = measured;
+            setAsIsDistance(analysis, i, i + 1 + j, measured);
+            setAsIsDistance(analysis, i + 1 + j, i, measured);
         };
         std::vector<double> distance;
         if (endpointsOnly) {

@@ -55,8 +55,10 @@ const double* TimingAnalysis::variantDistances(ChangeKind kind, int reference, i
 }
 
 void preparePairTable(TimingAnalysis& analysis, int speciesCount, int stageCount) {
+    const std::size_t pairs = static_cast<std::size_t>(speciesCount) * static_cast<std::size_t>(speciesCount);
     if (analysis.speciesCount == speciesCount && analysis.stageCount == stageCount &&
-        !analysis.pairTable.empty()) {
+        analysis.chosenCosts.size() == pairs && analysis.finiteCosts.size() == pairs &&
+        analysis.pairTable.size() == (analysis.keepsPairRecords ? pairs : 0)) {
         prepareDistanceTables(analysis);
         return;
     }
@@ -69,8 +71,11 @@ void preparePairTable(TimingAnalysis& analysis, int speciesCount, int stageCount
     analysis.heldDouble = holdVariants(lists.doubleOnset.size(), [&](std::size_t p) {
         return p == 0 || isValidDoubleChange(lists.doubleOnset[p], lists.doubleOffset[p], stageCount);
     });
-    const std::size_t pairs = static_cast<std::size_t>(speciesCount) * static_cast<std::size_t>(speciesCount);
-    assignWithHugePages(analysis.pairTable, pairs, PairComparison{});
+    if (analysis.keepsPairRecords) {
+        assignWithHugePages(analysis.pairTable, pairs, PairComparison{});
+    } else {
+        std::vector<PairComparison>().swap(analysis.pairTable);
+    }
     assignWithHugePages(analysis.chosenCosts, pairs, 0.0);
     assignWithHugePages(analysis.chosenChanges, pairs, ChosenChange{});
     assignWithHugePages(analysis.finiteCosts, pairs, static_cast<unsigned char>(1));
@@ -80,8 +85,16 @@ void preparePairTable(TimingAnalysis& analysis, int speciesCount, int stageCount
     prepareDistanceTables(analysis);
 }
 
+void setAsIsDistance(TimingAnalysis& analysis, int reference, int compared, double distance) {
+    if (analysis.keepsPairRecords) {
+        analysis.pair(reference, compared).asIsDistance = distance;
+    } else {
+        analysis.chosenCost(reference, compared) = distance;
+    }
+}
+
 void prepareDistanceTables(TimingAnalysis& analysis) {
-    const std::size_t pairs = analysis.pairTable.size();
+    const std::size_t pairs = analysis.chosenCosts.size();
     auto prepare = [&](std::vector<double>& table, ChangeKind kind) {
         const std::size_t cells = analysis.keepsDistances ? pairs * listLength(analysis, kind) : 0;
         if (table.size() != cells) {

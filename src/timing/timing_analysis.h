@@ -71,14 +71,19 @@ struct TimingAnalysis {
     HeldVariants heldOnset;
     HeldVariants heldDouble;
 
-    // S x S records; the diagonal stays AsIs with cost 0.
+    // Whether the pairs' records are kept. A run that prices the pairs only once (no decay
+    // analysis, no penalty grid) clears it: each pair's change is then chosen as soon as the pair
+    // is priced, and only the choice is kept (12 bytes a pair instead of 60).
+    bool keepsPairRecords = true;
+    // S x S records, when kept; the diagonal stays AsIs with cost 0.
     std::vector<PairComparison> pairTable;
     // S x S chosen costs, row by upper state: the tree optimisation and the triangle repair walk
-    // its rows.
+    // its rows. Without records, a pair's as-is distance waits here until the pair is priced.
     std::vector<double> chosenCosts;
     // S x S chosen changes, written with the chosen costs.
     std::vector<ChosenChange> chosenChanges;
-    // Per pair, 1 when its as-is distance and every variant cost were finite numbers.
+    // Per pair, 1 when every variant cost (without records, also the as-is distance) was a finite
+    // number.
     std::vector<unsigned char> finiteCosts;
     // Whether the distances below are kept: set before the searches when the decay analysis will
     // reprice them. Without them the searches price each block of pairs as soon as it is measured
@@ -138,10 +143,15 @@ struct TimingAnalysis {
     }
 };
 
-// Sizes the pair table and the change lists for S species and K stages, and the distance tables
-// when the analysis keeps them. A table that already has this size keeps its contents: every
-// search overwrites what it reads later, and the diagonal keeps the zeros it was created with.
+// Sizes the pair tables (the records when the analysis keeps them) and the change lists for S
+// species and K stages, and the distance tables when the analysis keeps them. A table that already has this
+// size keeps its contents: every search overwrites what it reads later, and the diagonal keeps the zeros it
+// was created with.
 void preparePairTable(TimingAnalysis& analysis, int speciesCount, int stageCount);
+
+// Keeps the as-is distance of record [reference][compared]: in the record, or without records in
+// the chosen cost until the pair is priced.
+void setAsIsDistance(TimingAnalysis& analysis, int reference, int compared, double distance);
 
 // Sizes the distance tables (S x S pairs, a cell per held variant) when the analysis keeps
 // distances, and drops them when it does not.

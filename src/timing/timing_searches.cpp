@@ -3,6 +3,7 @@
 #include "core/huge_pages.h"
 #include "core/parallel_tasks.h"
 #include "core/table_index.h"
+#include "timing/change_choice.h"
 #include "timing/change_lists.h"
 
 #include <algorithm>
@@ -417,11 +418,12 @@ void pricePairs(TimingAnalysis& analysis, const VariantRow& variants, int lower,
         backward[v] = variantCost(change, backward[v], P);
     }
     symmetriseVariantCosts(variants, forward, backward);
-    const bool forwardFinite = keepBestVariants(analysis, variants, forward, analysis.pair(lower, upper));
-    const bool backwardFinite = keepBestVariants(analysis, variants, backward, analysis.pair(upper, lower));
-    const auto S = at(analysis.speciesCount);
-    analysis.finiteCosts[at(lower) * S + at(upper)] = forwardFinite ? 1 : 0;
-    analysis.finiteCosts[at(upper) * S + at(lower)] = backwardFinite ? 1 : 0;
+    PairComparison forwardPair;
+    PairComparison backwardPair;
+    const bool forwardFinite = keepBestVariants(analysis, variants, forward, forwardPair);
+    const bool backwardFinite = keepBestVariants(analysis, variants, backward, backwardPair);
+    keepPricedPair(analysis, lower, upper, forwardPair, forwardFinite);
+    keepPricedPair(analysis, upper, lower, backwardPair, backwardFinite);
 }
 
 void symmetriseVariantCosts(const VariantRow& variants, double* forward, double* backward) {

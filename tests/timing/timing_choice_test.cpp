@@ -1,12 +1,15 @@
 #include "timing/change_choice.h"
+#include "timing/pair_comparison.h"
 #include "timing/timing_searches.h"
 
+#include "core/errors.h"
 #include "core/table_index.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <limits>
+#include <string>
 #include <vector>
 
 namespace vorlan {
@@ -160,6 +163,37 @@ TEST(BestVariant, PricingAPairKeepsTheCheapestOfEachKindInBothOrders) {
     pair.cell(pair.backward, ChangeKind::DoubleStretch, 2) = std::numeric_limits<double>::infinity();
     pricePairs(analysis, pair.variants, 0, 1, pair.forward.data(), pair.backward.data());
     EXPECT_EQ(analysis.finiteCosts, (std::vector<unsigned char>{1, 0, 0, 1}));
+}
+
+// Without records the as-is distance waits in the chosen cost; the pricing chooses from it and
+// takes its finiteness into the pair's flag, which the check of the comparisons then reads.
+TEST(Choice, WithoutRecordsThePricedPairIsChosenAndAnInfiniteAsIsDistanceFails) {
+    TimingAnalysis analysis;
+    analysis.keepsPairRecords = false;
+    preparePairTable(analysis, 2, K);
+    EXPECT_TRUE(analysis.pairTable.empty());
+    setAsIsDistance(analysis, 0, 1, std::numeric_limits<double>::infinity());
+    setAsIsDistance(analysis, 1, 0, 2.0);
+    PairComparison priced;
+    priced.bestOffsetStretchCost = 1.0;
+    priced.bestOffsetStretch = 3;
+    keepPricedPair(analysis, 0, 1, priced, true);
+    keepPricedPair(analysis, 1, 0, priced, true);
+    EXPECT_EQ(analysis.finiteCosts, (std::vector<unsigned char>{1, 0, 1, 1}));
+    EXPECT_EQ(analysis.chosenCost(1, 0), 1.0);
+    EXPECT_EQ(analysis.chosenChange(1, 0).kind, ChangeKind::OffsetStretch);
+    EXPECT_EQ(analysis.chosenChange(1, 0).position, 3);
+    Dataset data;
+    data.species.resize(2);
+    data.species[0].name = "A";
+    data.species[1].name = "B";
+    try {
+        requireFiniteComparisons(analysis, data);
+        ADD_FAILURE() << "no error";
+    } catch (const RunError& error) {
+        EXPECT_NE(std::string(error.what()).find("between the ontogenies of A and B is not"),
+                  std::string::npos);
+    }
 }
 
 TEST(Choice, SmallestCostWinsAndTheLaterKindOnATie) {

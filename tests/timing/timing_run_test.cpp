@@ -1,3 +1,6 @@
+#include "timing/change_choice.h"
+#include "timing/cost_repair.h"
+#include "timing/pair_comparison.h"
 #include "timing/timing_run.h"
 #include "timing/timing_searches.h"
 
@@ -5,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <tuple>
 #include <vector>
 
@@ -90,6 +94,48 @@ TEST(TimingRun, RerunOnTheSameAnalysisMatchesAFreshOne) {
         EXPECT_EQ(reused.pairTable[p].bestOffsetStretchCost, fresh.pairTable[p].bestOffsetStretchCost);
         EXPECT_EQ(reused.pairTable[p].bestOnsetStretchCost, fresh.pairTable[p].bestOnsetStretchCost);
         EXPECT_EQ(reused.pairTable[p].bestDoubleStretchCost, fresh.pairTable[p].bestDoubleStretchCost);
+    }
+}
+
+// A run that prices the pairs only once chooses each pair's change as the pair is priced and keeps
+// no records: on one thread and on several, with many blocks of species, the choices, their
+// finiteness and the changes on the tree are those chosen from the records.
+TEST(TimingRun, ChoosingAsPairsArePricedMatchesChoosingFromTheRecords) {
+    const PlantedData planted =
+        makePlantedData({{0, 8}, {2, 8}, {0, 6}, {1, 7}, {0, 5}, {3, 8}, {0, 8}}, kSpecimensPerSpecies);
+    const Tree tree = makeTree("(((0,1),(2,3)),((4,5),6))");
+    RunSettings settings;
+    settings.penaltyFactor = 1;
+    TimingAnalysis records;
+    runTimingSearches(records, planted.data, planted.stages, tree, settings);
+    reconstructTimingChanges(records, tree);
+    std::set<int> kinds;
+    for (const ChosenChange& change : records.chosenChanges) {
+        kinds.insert(static_cast<int>(change.kind));
+    }
+    ASSERT_EQ(kinds.size(), 4U); // as is and the three searched kinds
+    for (const int threads : {1, 3}) {
+        SCOPED_TRACE(threads);
+        TimingAnalysis choices;
+        choices.keepsPairRecords = false;
+        choices.threadCount = threads;
+        setUpTimingAnalysis(choices, planted.data, planted.stages, settings);
+        compareAllPairsAsIs(choices, planted.stages, planted.data.dimensionCount, false);
+        runTransformations(choices, planted.data, planted.stages, false, 2);
+        requireFiniteComparisons(choices, planted.data);
+        chooseChanges(choices);
+        repairTriangles(choices);
+        choices.rootSideNode = chooseRootSide(tree);
+        reconstructTimingChanges(choices, tree);
+        EXPECT_TRUE(choices.pairTable.empty());
+        EXPECT_EQ(choices.chosenCosts, records.chosenCosts);
+        EXPECT_EQ(choices.finiteCosts, records.finiteCosts);
+        for (std::size_t p = 0; p < records.chosenChanges.size(); ++p) {
+            EXPECT_EQ(choices.chosenChanges[p].kind, records.chosenChanges[p].kind) << p;
+            EXPECT_EQ(choices.chosenChanges[p].position, records.chosenChanges[p].position) << p;
+        }
+        EXPECT_EQ(choices.branchChange, records.branchChange);
+        EXPECT_EQ(choices.timingTreeLength, records.timingTreeLength);
     }
 }
 
