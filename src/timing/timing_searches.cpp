@@ -118,20 +118,24 @@ bool keepBestVariants(TimingAnalysis& analysis, const VariantRow& variants, doub
 }
 
 // One block of species measured against the references of another (or of itself): per compared
-// species of the block, per variant, the distances to the block's references.
-struct BlockCells {
+// species of the block, per variant, the distances to the block's references (in doubles, or in
+// floats for the filter).
+template <typename Distance>
+struct Cells {
     int comparedFirst = 0;
     int comparedCount = 0;
     int referenceFirst = 0;
     int referenceCount = 0;
-    std::vector<double> cells; // [(x * V + v) * referenceCount + r]
+    std::vector<Distance> cells; // [(x * V + v) * referenceCount + r]
 
-    double at(int reference, int compared, int variant, int variantCount) const {
+    Distance at(int reference, int compared, int variant, int variantCount) const {
         const std::size_t x = vorlan::at(compared - comparedFirst);
         const std::size_t r = vorlan::at(reference - referenceFirst);
         return cells[(x * vorlan::at(variantCount) + vorlan::at(variant)) * vorlan::at(referenceCount) + r];
     }
 };
+using BlockCells = Cells<double>;
+using FloatBlockCells = Cells<float>;
 
 // Re-bins compared species `x` (loaded in `work`) under `change`. False when the variant cannot
 // be built.
@@ -154,6 +158,22 @@ struct BlockMeans {
     std::vector<VariantMeans> species; // per species of the block; their room is kept
 };
 
+// The categories of every variant that can be built, summed.
+std::size_t usedCategoryCount(const SearchContext& context, const VariantRow& variants, int compared) {
+    const Species& species = context.data.species[at(compared)];
+    CategoryBounds categories;
+    std::size_t count = 0;
+    for (const TimingChange& change : variants.change) {
+        if (change.kind == ChangeKind::DoubleStretch &&
+            !isValidDoubleChange(change.onset, change.offset, context.stages.stageCount)) {
+            continue;
+        }
+        setCategoryBounds(change, species, context.stages, compared, categories);
+        count += at(categories.last - categories.first + 1);
+    }
+    return count;
+}
+
 void buildVariantMeans(const SearchContext& context, SearchWork& work, const VariantRow& variants,
                        int compared, VariantMeans& held) {
     loadComparedSpecies(context.data.species[at(compared)], context.data, context.stages.stageCount,
@@ -166,7 +186,7 @@ void buildVariantMeans(const SearchContext& context, SearchWork& work, const Var
     held.means.clear();
     // Room for every category of every variant at once: growing by doubling would leave freed
     // blocks of up to twice the means behind, per species of both blocks held.
-    held.means.reserve(at(V) * at(context.stages.stageCount) * width);
+    held.means.reserve(usedCategoryCount(context, variants, compared) * width);
     for (int v = 0; v < V; ++v) {
         if (!buildCategoryMeans(context, work, variants.change[at(v)], compared)) {
             continue;
@@ -177,6 +197,9 @@ void buildVariantMeans(const SearchContext& context, SearchWork& work, const Var
         held.last[at(v)] = categories.last;
         const double* used = work.compared.means.data() + at(categories.first) * width;
         held.means.insert(held.means.end(), used, used + at(categories.last - categories.first + 1) * width);
+    }
+    if (context.filtersVariants) {
+        held.reach = roundingReach(held.means.data(), held.means.size());
     }
 }
 
@@ -245,6 +268,32 @@ void rebinAndMeasureSpecies(const SearchContext& context, SearchWork& work, cons
     }
 }
 
+// The float distances of one block from its species' held means, for the filter.
+void measureBlockInFloats(SearchContext& context, const VariantRow& variants, const BlockMeans& means,
+                          FloatBlockCells& block) {
+    const int V = variants.size();
+    const std::size_t n = at(block.referenceCount);
+    const std::size_t cells = at(block.comparedCount) * at(V) * n;
+    if (cells > block.cells.capacity()) {
+        reserveWithHugePages(block.cells, cells);
+    }
+    block.cells.resize(cells);
+    runTasksOnWorkers(block.comparedCount, context.threadCount, [&](int x, int /*worker*/) {
+        const VariantMeans& held = means.species[at(x)];
+        float* out = block.cells.data() + at(x) * at(V) * n;
+        for (int v = 0; v < V; ++v, out += n) {
+            const long start = held.start[at(v)];
+            if (start < 0) {
+                std::fill_n(out, n, kUnmeasuredDistance);
+                continue;
+            }
+            floatDistances(context.floatReferences, context.data.landmarkCount, context.data.dimensionCount,
+                           held.first[at(v)], held.last[at(v)], held.means.data() + start,
+                           context.endpointsOnly, block.referenceFirst, block.referenceCount, out);
+        }
+    });
+}
+
 // Measures one block; `means` holds its species' category means, or is null when each species is
 // re-binned here.
 void measureBlock(SearchContext& context, const VariantRow& variants, const BlockMeans* means,
@@ -311,6 +360,195 @@ void priceBlockPairs(TimingAnalysis& analysis, SearchContext& context, const Var
     });
 }
 
+// The bounds of a cost, or both kInvalidVariant for a variant that cannot be built or compares
+// nothing (known exactly from the float pass, which takes the same categories).
+struct CostInterval {
+    double low = kInvalidVariant;
+    double high = kInvalidVariant;
+
+    bool valid() const { return low != kInvalidVariant; }
+};
+
+// The cost formulas round monotonically, so the costs at the ends of a distance's interval bound
+// the cost at the distance.
+void costIntervals(const VariantRow& variants, double P, const float* cells, double largestRounded,
+                   const FloatDistanceBound& bound, CostInterval* costs) {
+    for (int v = 0; v < variants.size(); ++v) {
+        if (cells[v] == kUnmeasuredDistance) {
+            costs[v] = {};
+            continue;
+        }
+        const DistanceInterval d = distanceInterval(cells[v], largestRounded, bound);
+        const TimingChange& change = variants.change[at(v)];
+        costs[v] = {variantCost(change, d.low, P), variantCost(change, d.high, P)};
+    }
+}
+
+CostInterval hull(const CostInterval& a, const CostInterval& b) {
+    return {std::min(a.low, b.low), std::max(a.high, b.high)};
+}
+
+// symmetriseVariantCosts over intervals, step for step: a double stretch's test of both costs
+// above 0 that the intervals cannot decide takes the hull of both outcomes.
+void symmetriseCostIntervals(const VariantRow& variants, CostInterval* forward, CostInterval* backward) {
+    for (int p = 0; p < variants.size(); ++p) {
+        const int q = variants.mirror[at(p)];
+        if (q < 0 || !forward[p].valid() || !backward[q].valid()) {
+            continue;
+        }
+        const CostInterval x = forward[p];
+        const CostInterval y = backward[q];
+        const CostInterval mean{(x.low + y.low) * 0.5, (x.high + y.high) * 0.5};
+        if (variants.change[at(p)].kind != ChangeKind::DoubleStretch || (x.low > 0 && y.low > 0)) {
+            forward[p] = mean;
+            backward[q] = mean;
+        } else if (x.high > 0 && y.high > 0) {
+            forward[p] = hull(x, mean);
+            backward[q] = hull(y, mean);
+        }
+    }
+}
+
+// The slots of one record that may hold the cheapest cost of their kind or one tied with it: the
+// cheapest cost is at most U, the least upper bound of a buildable slot (or kNoValidVariant), so
+// a slot whose lower bound lies above U can neither win nor tie.
+void markCandidates(const VariantRow& variants, const CostInterval* costs, unsigned char* needed) {
+    for (int kind = 0; kind < 3; ++kind) {
+        double least = kNoValidVariant;
+        for (int v = variants.kindStart[kind]; v < variants.kindStart[kind + 1]; ++v) {
+            if (costs[v].valid()) {
+                least = std::min(least, costs[v].high);
+            }
+        }
+        for (int v = variants.kindStart[kind]; v < variants.kindStart[kind + 1]; ++v) {
+            needed[v] = costs[v].valid() && costs[v].low <= least ? 1 : 0;
+        }
+    }
+}
+
+// The variants of the pair (lower, upper) to measure in doubles, in both orders: the candidates
+// of every record and the cells of the other order that their symmetrised costs read. A pair
+// whose coordinates floats cannot be trusted with takes every cell.
+void neededCells(const SearchContext& context, const VariantRow& variants, const std::vector<int>& mirrorOf,
+                 double P, const float* forwardCells, const float* backwardCells,
+                 const VariantMeans& lowerMeans, const VariantMeans& upperMeans, int lower, int upper,
+                 CostInterval* forwardCosts, CostInterval* backwardCosts, unsigned char* forward,
+                 unsigned char* backward) {
+    const int V = variants.size();
+    const RoundingReach& lowerRows = context.floatReferences.reach[at(lower)];
+    const RoundingReach& upperRows = context.floatReferences.reach[at(upper)];
+    if (!(lowerRows.ordinary && upperRows.ordinary && lowerMeans.reach.ordinary &&
+          upperMeans.reach.ordinary)) {
+        for (int v = 0; v < V; ++v) {
+            forward[v] = forwardCells[v] == kUnmeasuredDistance ? 0 : 1;
+            backward[v] = backwardCells[v] == kUnmeasuredDistance ? 0 : 1;
+        }
+        return;
+    }
+    // Record [lower][upper] compares upper's means with lower's stage means; [upper][lower] the
+    // other way round.
+    costIntervals(variants, P, forwardCells,
+                  std::max(lowerRows.largestRounded, upperMeans.reach.largestRounded), context.floatBound,
+                  forwardCosts);
+    costIntervals(variants, P, backwardCells,
+                  std::max(upperRows.largestRounded, lowerMeans.reach.largestRounded), context.floatBound,
+                  backwardCosts);
+    symmetriseCostIntervals(variants, forwardCosts, backwardCosts);
+    markCandidates(variants, forwardCosts, forward);
+    markCandidates(variants, backwardCosts, backward);
+    for (int v = 0; v < V; ++v) {
+        const int q = variants.mirror[at(v)];
+        if (forward[v] != 0 && q >= 0 && backwardCells[q] != kUnmeasuredDistance) {
+            backward[q] = 2;
+        }
+    }
+    for (int q = 0; q < V; ++q) {
+        const int p = mirrorOf[at(q)];
+        if (backward[q] == 1 && p >= 0 && forwardCells[p] != kUnmeasuredDistance) {
+            forward[p] = 2;
+        }
+    }
+}
+
+// For every variant, the variant whose mirror it is, or -1. Each change has one opposite, so
+// no two variants share a mirror.
+std::vector<int> mirroredBy(const VariantRow& variants) {
+    std::vector<int> by(at(variants.size()), -1);
+    for (int p = 0; p < variants.size(); ++p) {
+        const int q = variants.mirror[at(p)];
+        if (q >= 0) {
+            by[at(q)] = p;
+        }
+    }
+    return by;
+}
+
+// priceBlockPairs from float cells: per lower species, the needed cells of all its pairs with the
+// upper block are measured in doubles, a variant's cells eight at a time, and each pair priced by
+// pricePairs on its exact distances, kInvalidVariant standing in for every cell left out (none of
+// them could have been chosen, and pricing skips it as a variant that cannot be built).
+void priceFilteredBlockPairs(TimingAnalysis& analysis, SearchContext& context, const VariantRow& variants,
+                             const std::vector<int>& mirrors, const FloatBlockCells& uppers,
+                             const FloatBlockCells& lowers, const BlockMeans& upperMeans,
+                             const BlockMeans& lowerMeans) {
+    const int V = variants.size();
+    const double P = analysis.stepPenalty;
+    runTasksOnWorkers(lowers.comparedCount, context.threadCount, [&](int x, int worker) {
+        SearchWork& work = context.work[at(worker)];
+        const int lower = lowers.comparedFirst + x;
+        const int firstUpper = std::max(uppers.comparedFirst, lower + 1);
+        const int pairs = uppers.comparedFirst + uppers.comparedCount - firstUpper;
+        if (pairs <= 0) {
+            return;
+        }
+        work.exact.assign(at(pairs) * 2 * at(V), kInvalidVariant);
+        // The cells of record [lower][upper] share their reference, those of [upper][lower] their
+        // means: kept apart, each group reads what it shares once.
+        work.pending.resize(2 * at(V));
+        for (std::vector<ExactCell>& cells : work.pending) {
+            cells.clear();
+        }
+        std::vector<float> forwardCells(at(V));
+        std::vector<float> backwardCells(at(V));
+        std::vector<CostInterval> forwardCosts(at(V));
+        std::vector<CostInterval> backwardCosts(at(V));
+        std::vector<unsigned char> forward(at(V));
+        std::vector<unsigned char> backward(at(V));
+        const VariantMeans& lowerHeld = lowerMeans.species[at(lower - lowerMeans.comparedFirst)];
+        for (int i = 0; i < pairs; ++i) {
+            const int upper = firstUpper + i;
+            const VariantMeans& upperHeld = upperMeans.species[at(upper - upperMeans.comparedFirst)];
+            for (int v = 0; v < V; ++v) {
+                forwardCells[at(v)] = uppers.at(lower, upper, v, V);
+                backwardCells[at(v)] = lowers.at(upper, lower, v, V);
+            }
+            neededCells(context, variants, mirrors, P, forwardCells.data(), backwardCells.data(), lowerHeld,
+                        upperHeld, lower, upper, forwardCosts.data(), backwardCosts.data(), forward.data(),
+                        backward.data());
+            double* exact = work.exact.data() + at(i) * 2 * at(V);
+            for (int v = 0; v < V; ++v) {
+                if (forward[at(v)] != 0) {
+                    work.pending[at(v)].push_back(
+                        {lower, upperHeld.means.data() + upperHeld.start[at(v)], exact + v});
+                }
+                if (backward[at(v)] != 0) {
+                    work.pending[at(V + v)].push_back(
+                        {upper, lowerHeld.means.data() + lowerHeld.start[at(v)], exact + V + v});
+                }
+            }
+        }
+        for (int v = 0; v < 2 * V; ++v) {
+            const CategoryBounds& categories = context.variantCategories[at(v % V)];
+            exactDistances(context.references, context.referenceSlices, categories.first, categories.last,
+                           context.endpointsOnly, work.pending[at(v)].data(), work.pending[at(v)].size());
+        }
+        for (int i = 0; i < pairs; ++i) {
+            double* exact = work.exact.data() + at(i) * 2 * at(V);
+            pricePairs(analysis, variants, lower, firstUpper + i, exact, exact + V);
+        }
+    });
+}
+
 } // namespace
 
 VariantRow variantRow(const TimingAnalysis& analysis) {
@@ -338,6 +576,11 @@ SearchContext makeSearchContext(const Dataset& data, const StageModel& stages, b
         arrangeReferenceRows(computeReferenceMeans(data, K), data.speciesCount(), K, data.dimensionCount),
         endpointsOnly,
         threadCount,
+        {},
+        false,
+        {},
+        {},
+        {},
         {}};
 }
 
@@ -346,11 +589,29 @@ void runTransformations(TimingAnalysis& analysis, const Dataset& data, const Sta
     runTransformations(analysis, data, stages, endpointsOnly, kSpeciesPerBlock);
 }
 
+bool penaltyLetsFilter(double P) {
+    return P >= 0 && P <= kLargestFilteredValue;
+}
+
 void runTransformations(TimingAnalysis& analysis, const Dataset& data, const StageModel& stages,
-                        bool endpointsOnly, int blockSize, int blocksForHeldMeans) {
+                        bool endpointsOnly, int blockSize, int blocksForHeldMeans, bool filtersVariants) {
     SearchContext context = makeSearchContext(data, stages, endpointsOnly, analysis.threadCount);
     const VariantRow variants = variantRow(analysis);
     const int S = analysis.speciesCount;
+    context.filtersVariants =
+        filtersVariants && !analysis.keepsDistances && penaltyLetsFilter(analysis.stepPenalty);
+    std::vector<int> mirrors;
+    if (context.filtersVariants) {
+        context.floatReferences = floatReferenceRows(context.references);
+        context.referenceSlices = referenceSlices(context.references);
+        // A variant's categories depend on its change alone, not on the species.
+        for (const TimingChange& change : variants.change) {
+            context.variantCategories.push_back(S > 0 ? setCategoryBounds(change, data.species[0], stages, 0)
+                                                      : CategoryBounds{});
+        }
+        context.floatBound = floatDistanceBound(data.landmarkCount, stages.stageCount, data.dimensionCount);
+        mirrors = mirroredBy(variants);
+    }
     context.work.resize(at(workerCount(std::min(S, blockSize), context.threadCount)));
     BlockCells lowers;
     BlockCells uppers;
@@ -363,8 +624,11 @@ void runTransformations(TimingAnalysis& analysis, const Dataset& data, const Sta
     // of blocks needs is nearly always held from the pair before: each species is re-binned about
     // blocks / 2 times rather than once per block.
     const int blocks = (S + blockSize - 1) / blockSize;
-    const bool holdsMeans = context.threadCount > 1 && blocks >= blocksForHeldMeans;
+    const bool holdsMeans =
+        context.filtersVariants || (context.threadCount > 1 && blocks >= blocksForHeldMeans);
     std::array<BlockMeans, 2> means;
+    FloatBlockCells floatLowers;
+    FloatBlockCells floatUppers;
     auto meansOf = [&](int first, int count, int kept) {
         return holdsMeans ? &heldBlockMeans(context, variants, means, first, count, kept) : nullptr;
     };
@@ -378,6 +642,21 @@ void runTransformations(TimingAnalysis& analysis, const Dataset& data, const Sta
             // The upper block against the lower block's references, and the other way round; a
             // block against itself holds both orders.
             const BlockMeans* upperMeans = meansOf(c, cCount, a);
+            if (context.filtersVariants) {
+                floatUppers = FloatBlockCells{c, cCount, a, aCount, std::move(floatUppers.cells)};
+                measureBlockInFloats(context, variants, *upperMeans, floatUppers);
+                if (c == a) {
+                    priceFilteredBlockPairs(analysis, context, variants, mirrors, floatUppers, floatUppers,
+                                            *upperMeans, *upperMeans);
+                    continue;
+                }
+                const BlockMeans* lowerMeans = meansOf(a, aCount, c);
+                floatLowers = FloatBlockCells{a, aCount, c, cCount, std::move(floatLowers.cells)};
+                measureBlockInFloats(context, variants, *lowerMeans, floatLowers);
+                priceFilteredBlockPairs(analysis, context, variants, mirrors, floatUppers, floatLowers,
+                                        *upperMeans, *lowerMeans);
+                continue;
+            }
             uppers = BlockCells{c, cCount, a, aCount, std::move(uppers.cells)};
             measureBlock(context, variants, upperMeans, uppers);
             if (c == a) {

@@ -7,6 +7,7 @@
 #include "timing/category_division.h"
 #include "timing/timing_analysis.h"
 #include "timing/variant_distances.h"
+#include "timing/variant_filter.h"
 
 #include <vector>
 
@@ -20,6 +21,8 @@ struct VariantMeans {
     std::vector<int> first;
     std::vector<int> last;
     std::vector<double> means;
+    // How far the rounding of the means to floats reaches, when the searches filter variants.
+    RoundingReach reach;
 };
 
 // One thread's work arrays: the compared species it is measuring and its categories.
@@ -29,6 +32,8 @@ struct SearchWork {
     std::vector<double> distances; // of one variant to the references of a block
     std::vector<double> forward;   // the variant distances of one pair, as pricePairs takes them
     std::vector<double> backward;
+    std::vector<double> exact;                   // filtered pricing: the exact distances of a row of pairs
+    std::vector<std::vector<ExactCell>> pending; // per variant, the cells to measure exactly
 };
 
 // What the searches read, with the work arrays of each thread that measures.
@@ -39,6 +44,13 @@ struct SearchContext {
     bool endpointsOnly = false;
     int threadCount = 1;          // compared species measured at once
     std::vector<SearchWork> work; // one per thread
+    // Whether only the variants that may be the cheapest of their kind are measured in doubles,
+    // after a first pass in floats over these rows.
+    bool filtersVariants = false;
+    FloatReferenceRows floatReferences;
+    std::vector<double> referenceSlices;
+    std::vector<CategoryBounds> variantCategories; // per variant of the row
+    FloatDistanceBound floatBound;
 };
 
 SearchContext makeSearchContext(const Dataset& data, const StageModel& stages, bool endpointsOnly,
@@ -72,9 +84,14 @@ void runTransformations(TimingAnalysis& analysis, const Dataset& data, const Sta
 inline constexpr int kBlocksForHeldMeans = 12;
 
 // The same with species blocks of at most `blockSize` species, holding the means from
-// `blocksForHeldMeans` blocks on.
+// `blocksForHeldMeans` blocks on. Where only the cheapest variants are kept (no keepsDistances)
+// and the step penalty is a finite number from 0 to kLargestFilteredValue, `filtersVariants`
+// measures every distance in floats first and only the variants that may be the cheapest of their
+// kind in doubles (the means of both blocks of a pair then held at every size): the records are
+// the same to the bit either way.
 void runTransformations(TimingAnalysis& analysis, const Dataset& data, const StageModel& stages,
-                        bool endpointsOnly, int blockSize, int blocksForHeldMeans = kBlocksForHeldMeans);
+                        bool endpointsOnly, int blockSize, int blocksForHeldMeans = kBlocksForHeldMeans,
+                        bool filtersVariants = true);
 
 // The searches again on distances already measured, with the current step penalty: what a full
 // rerun on the same data gives, tie for tie, since every cost comes from the same formula on the

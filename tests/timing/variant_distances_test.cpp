@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <random>
 #include <vector>
@@ -142,7 +143,12 @@ void expectSameTables(const TimingAnalysis& one, const TimingAnalysis& many) {
         EXPECT_EQ(a.bestDoubleStretch, b.bestDoubleStretch) << p;
         EXPECT_TRUE(sameBits({a.bestOffsetStretchCost, a.bestOnsetStretchCost, a.bestDoubleStretchCost},
                              {b.bestOffsetStretchCost, b.bestOnsetStretchCost, b.bestDoubleStretchCost}))
-            << p;
+            << p << " costs "
+            << testing::PrintToString(std::vector<double>{a.bestOffsetStretchCost, a.bestOnsetStretchCost,
+                                                          a.bestDoubleStretchCost})
+            << " against "
+            << testing::PrintToString(std::vector<double>{b.bestOffsetStretchCost, b.bestOnsetStretchCost,
+                                                          b.bestDoubleStretchCost});
     }
 }
 
@@ -328,6 +334,140 @@ TEST(TimingSearches, TablesDoNotDependOnTheBlockSize) {
             }
         }
     }
+}
+
+// Species built to sit within an ulp of one another: one shape for every configuration of species
+// 0, an exact copy (every distance 0: the double stretch's test of costs above 0 at -p 0), copies
+// with one coordinate of one configuration moved by an ulp either way (slots and mirrors that tie
+// or differ by an ulp), one moved so far that its distance to species 0 is kNoValidVariant itself
+// and one just below it, a species of two configurations (most variants cannot be built) and one
+// whose configurations lie in two stages (references without a comparable category).
+GeneratedData nearTies(int dimensionCount) {
+    constexpr int L = 3;
+    constexpr int perSpecies = 24;
+    GeneratedData generated;
+    Dataset& data = generated.data;
+    data.landmarkCount = L;
+    data.dimensionCount = dimensionCount;
+    data.shapes.resize(0, L);
+    const double base[L][3] = {{0.5, -0.25, 0.75}, {1.0, 0.5, -1.5}, {-0.75, 1.25, 0.25}};
+    // kNoValidVariant = 3 x 33333333: its landmark sums and their means are exact.
+    const double far = 33333333.0;
+    struct Design {
+        int configurations;
+        int moved;        // configuration with a coordinate moved, or -1
+        double movedTo;   // its new x of landmark 0 (as a change of base)
+        double shift;     // added to every x
+        double lastShift; // added to the x of the last landmark too
+        int stageSpan;    // stages its configurations lie in
+    };
+    const double up = std::nextafter(0.5, 1.0);
+    const double down = std::nextafter(0.5, 0.0);
+    const Design designs[] = {
+        {perSpecies, -1, 0.5, 0.0, 0.0, K}, {perSpecies, -1, 0.5, 0.0, 0.0, K},
+        {perSpecies, 5, up, 0.0, 0.0, K},   {perSpecies, 17, down, 0.0, 0.0, K},
+        {perSpecies, -1, 0.5, far, 0.0, K}, {perSpecies, -1, 0.5, far, -0x1p-20, K},
+        {2, -1, 0.5, 0.0, 0.0, K},          {perSpecies, 3, up, 0.0, 0.0, 2},
+    };
+    const int S = static_cast<int>(std::size(designs));
+    StageModel& stages = generated.stages;
+    stages.stageCount = K;
+    stages.speciesCount = S;
+    stages.bounds.assign(at(S * (K + 1)), 0.0);
+    for (int s = 0; s < S; ++s) {
+        const Design& design = designs[s];
+        Species species;
+        species.name = "s" + std::to_string(s);
+        species.id = s;
+        species.minAge = 0.0;
+        species.maxAge = 16.0;
+        for (int m = 0; m < design.configurations; ++m) {
+            const int index = data.shapes.append();
+            Specimen specimen;
+            specimen.speciesIndex = s;
+            specimen.age = design.configurations == 2 ? 16.0 * m : 16.0 * m / (design.configurations - 1);
+            specimen.stage = std::min(K - 1, m * K / design.configurations) % design.stageSpan;
+            int l = 0;
+            for (Landmark& point : data.shapes[index]) {
+                point.x = base[l][0] + design.shift + (l == L - 1 ? design.lastShift : 0.0);
+                point.y = base[l][1];
+                point.z = dimensionCount == 3 ? base[l][2] : 0.0;
+                if (l == 0 && m == design.moved) {
+                    point.x = design.movedTo;
+                }
+                ++l;
+            }
+            data.specimens.push_back(specimen);
+            species.specimenIndex.push_back(index);
+        }
+        for (int k = 0; k <= K; ++k) {
+            stages.bound(s, k) = 16.0 * k / K;
+        }
+        data.species.push_back(species);
+    }
+    data.configurationCount = static_cast<int>(data.specimens.size());
+    data.specimensRead = data.configurationCount;
+    return generated;
+}
+
+TimingAnalysis searchWithPenalty(const GeneratedData& generated, double stepPenalty, bool endpointsOnly,
+                                 bool filtersVariants, int threadCount, int blockSize = 128) {
+    TimingAnalysis analysis;
+    analysis.threadCount = threadCount;
+    preparePairTable(analysis, generated.data.speciesCount(), K);
+    analysis.stepPenalty = stepPenalty;
+    runTransformations(analysis, generated.data, generated.stages, endpointsOnly, blockSize,
+                       kBlocksForHeldMeans, filtersVariants);
+    return analysis;
+}
+
+// The single-precision filter lets only the variants that may be the cheapest of their kind take
+// exact distances: the records (every position and every cost to the bit) and the finite flags
+// must be those of the search that measures every variant exactly, on data full of exact ties,
+// costs an ulp apart and a cost next to kNoValidVariant, at several penalties (0, where the
+// double stretch's costs sit at 0, one that ties costs across variants, and one where the filter
+// steps aside: negative), with blocks of every size and on several threads.
+TEST(TimingSearches, FilterPicksTheWinnersOfTheExactSearch) {
+    struct Case {
+        const char* name;
+        GeneratedData (*data)(int);
+    };
+    const Case cases[] = {{"near ties", nearTies}, {"random grid", [](int D) { return generate(D, 6); }}};
+    for (const Case& c : cases) {
+        for (const int dimensions : {2, 3}) {
+            const GeneratedData generated = c.data(dimensions);
+            for (const double penalty : {0.0, 0.25, 1e-300, -0.5}) {
+                for (const bool endpointsOnly : {false, true}) {
+                    const TimingAnalysis exact =
+                        searchWithPenalty(generated, penalty, endpointsOnly, false, 1);
+                    for (const int blockSize : {128, 3}) {
+                        for (const int threads : {1, 3}) {
+                            SCOPED_TRACE(testing::Message()
+                                         << c.name << " D " << dimensions << " P " << penalty << " endpoints "
+                                         << endpointsOnly << " block " << blockSize << " threads "
+                                         << threads);
+                            expectSameTables(exact, searchWithPenalty(generated, penalty, endpointsOnly, true,
+                                                                      threads, blockSize));
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
+// The near ties must reach what they are built for: tied and unbuildable variants, a cost of
+// kNoValidVariant itself (no variant chosen) and one just below it (chosen).
+TEST(TimingSearches, NearTiesReachTheEdgesOfTheChoice) {
+    const GeneratedData generated = nearTies(2);
+    const TimingAnalysis analysis = searchWithPenalty(generated, 0.0, false, true, 1);
+    const PairComparison& copy = analysis.pair(0, 1);
+    EXPECT_EQ(copy.bestOffsetStretchCost, 0.0);
+    EXPECT_EQ(copy.bestDoubleStretchCost, 0.0);
+    EXPECT_EQ(analysis.pair(0, 4).bestOffsetStretchCost, kNoValidVariant);
+    EXPECT_LT(analysis.pair(0, 5).bestOffsetStretchCost, kNoValidVariant);
+    EXPECT_GT(analysis.pair(0, 5).bestOffsetStretchCost, kNoValidVariant - 1e-5);
+    EXPECT_EQ(analysis.pair(0, 6).bestDoubleStretchCost, kNoValidVariant);
 }
 
 } // namespace
