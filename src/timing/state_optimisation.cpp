@@ -77,12 +77,16 @@ std::vector<double> rowMinima(const TimingAnalysis& analysis, bool offDiagonal) 
 
 // smallestSum of row j against the costs of terminal u (0 for its own species, the impossible
 // cost for every other): every other sum is at least the row's minimum plus that cost, so when
-// the own state's sum is no larger, it is the answer and the row need not be read.
-double smallestSumOverTerminal(const double* row, const double* terminalCost, int S, int u,
-                               double rowMinimum) {
+// the own state's sum is no larger, it is the answer and the row need not be read. Otherwise the
+// row is read against `terminalCost`, a row of impossible costs lent for u's 0.
+double smallestSumOverTerminal(const double* row, int S, int u, double rowMinimum,
+                               std::vector<double>& terminalCost) {
     const double own = row[u] + 0.0;
     if (!(own <= rowMinimum + kImpossibleTerminalState)) {
-        return smallestSum(row, terminalCost, S, kChildMinimumStart);
+        terminalCost[at(u)] = 0.0;
+        const double best = smallestSum(row, terminalCost.data(), S, kChildMinimumStart);
+        terminalCost[at(u)] = kImpossibleTerminalState;
+        return best;
     }
     return own < kChildMinimumStart ? own : kChildMinimumStart;
 }
@@ -136,6 +140,12 @@ double smallestSumOverInternal(const double* row, const double* childCost, int S
                : smallestSum(row, childCost, S, kChildMinimumStart);
 }
 
+// A thread's work arrays for the nodes it sums.
+struct NodeWork {
+    CheapestStates cheapest;
+    std::vector<double> terminalCost; // the impossible cost for every state
+};
+
 // The internal nodes by height (the longest path down to a terminal), lowest first: a node's
 // costs depend only on lower nodes, so the nodes of one height can be summed side by side.
 std::vector<std::vector<int>> internalNodesByHeight(const Tree& tree) {
@@ -155,17 +165,19 @@ std::vector<std::vector<int>> internalNodesByHeight(const Tree& tree) {
 
 // Fills the state costs of internal node v from its children's, child by child.
 void sumChildCosts(TimingAnalysis& analysis, const Tree& tree, int v, const std::vector<double>& minima,
-                   const std::vector<double>& offDiagonalMinima, CheapestStates& cheapest) {
+                   const std::vector<double>& offDiagonalMinima, NodeWork& work) {
     const int S = analysis.speciesCount;
+    CheapestStates& cheapest = work.cheapest;
     for (const int u : tree.children(v)) {
-        const double* lowerCost = &analysis.stateCostAt(u, 0);
         if (tree.isTerminal(u)) {
+            work.terminalCost.resize(at(S), kImpossibleTerminalState);
             for (int j = 0; j < S; ++j) {
-                analysis.stateCostAt(v, j) +=
-                    smallestSumOverTerminal(analysis.chosenCostRow(j), lowerCost, S, u, minima[at(j)]);
+                analysis.stateCostAt(v, j) += smallestSumOverTerminal(analysis.chosenCostRow(j), S, u,
+                                                                      minima[at(j)], work.terminalCost);
             }
             continue;
         }
+        const double* lowerCost = &analysis.stateCostAt(u, 0);
         findCheapestStates(lowerCost, S, cheapest);
         for (int j = 0; j < S; ++j) {
             analysis.stateCostAt(v, j) += smallestSumOverInternal(analysis.chosenCostRow(j), lowerCost, S, j,
@@ -237,18 +249,13 @@ double optimiseStates(TimingAnalysis& analysis, const Tree& tree) {
             analysis.stateCostAt(v, s) = 0.0;
         }
     }
-    for (int i = 0; i < tree.terminalCount; ++i) {
-        for (int s = 0; s < S; ++s) {
-            analysis.stateCostAt(i, s) = s == i ? 0.0 : kImpossibleTerminalState;
-        }
-    }
     const std::vector<double> minima = rowMinima(analysis, false);
     const std::vector<double> offDiagonalMinima = rowMinima(analysis, true);
     const int threads = S >= kStatesPerThread ? analysis.threadCount : 1;
-    std::vector<CheapestStates> cheapest(at(threads));
+    std::vector<NodeWork> work(at(threads));
     for (const std::vector<int>& level : internalNodesByHeight(tree)) {
         runTasksOnWorkers(static_cast<int>(level.size()), threads, [&](int task, int worker) {
-            sumChildCosts(analysis, tree, level[at(task)], minima, offDiagonalMinima, cheapest[at(worker)]);
+            sumChildCosts(analysis, tree, level[at(task)], minima, offDiagonalMinima, work[at(worker)]);
         });
     }
     double length = kTreeLengthStart;

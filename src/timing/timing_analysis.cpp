@@ -2,6 +2,8 @@
 
 #include "core/huge_pages.h"
 
+#include <algorithm>
+
 namespace vorlan {
 
 namespace {
@@ -112,8 +114,12 @@ void prepareDistanceTables(TimingAnalysis& analysis) {
 void prepareTreeTables(TimingAnalysis& analysis, int nodeCount) {
     const std::size_t nodes = static_cast<std::size_t>(nodeCount);
     const std::size_t cells = nodes * static_cast<std::size_t>(analysis.speciesCount);
-    if (analysis.stateCost.size() != cells || analysis.kindCount.size() != nodes) {
-        assignWithHugePages(analysis.stateCost, cells, 0.0);
+    const std::size_t internalCells =
+        static_cast<std::size_t>(std::max(nodeCount - analysis.speciesCount, 0)) *
+        static_cast<std::size_t>(analysis.speciesCount);
+    if (analysis.stateCost.size() != internalCells || analysis.stateMark.size() != cells ||
+        analysis.kindCount.size() != nodes) {
+        assignWithHugePages(analysis.stateCost, internalCells, 0.0);
         assignWithHugePages(analysis.stateMark, cells, static_cast<signed char>(-1));
         analysis.kindCount.assign(nodes, std::array<int, 6>{});
         analysis.nodeState.assign(nodes, -1);

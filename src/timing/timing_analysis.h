@@ -100,7 +100,8 @@ struct TimingAnalysis {
     double stepPenalty = 0.0;      // P: the cost of moving the onset or the offset by one stage
     double savedStepPenalty = 0.0; // P of the main run, restored by the decay analysis
 
-    // Tree optimisation, per node (node * S + state for the state tables).
+    // Tree optimisation. The state costs of the internal nodes ((node - S) * S + state: a
+    // terminal's costs are known without a table), the marks of every node (node * S + state).
     std::vector<double> stateCost;
     std::vector<signed char> stateMark; // 1 when the state is optimal at the node, -1 when not
     std::vector<std::array<int, 6>> kindCount;
@@ -127,8 +128,11 @@ struct TimingAnalysis {
     double* variantDistances(ChangeKind kind, int reference, int compared);
     const double* variantDistances(ChangeKind kind, int reference, int compared) const;
 
-    double& stateCostAt(int node, int state) { return stateCost[stateIndex(node, state)]; }
-    double stateCostAt(int node, int state) const { return stateCost[stateIndex(node, state)]; }
+    // An internal node's state cost.
+    double& stateCostAt(int node, int state) { return stateCost[stateIndex(node - speciesCount, state)]; }
+    double stateCostAt(int node, int state) const {
+        return stateCost[stateIndex(node - speciesCount, state)];
+    }
     signed char& stateMarkAt(int node, int state) { return stateMark[stateIndex(node, state)]; }
     int stateMarkAt(int node, int state) const { return stateMark[stateIndex(node, state)]; }
 

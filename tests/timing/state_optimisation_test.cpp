@@ -118,7 +118,8 @@ TEST(StateOptimisation, RootFollowsAnAmbiguousInternalRootSide) {
     EXPECT_EQ(changes, expected);
 }
 
-// The sums over every state, child by child, as the optimisation is defined.
+// The sums over every state, child by child, as the optimisation is defined: the costs of the
+// internal nodes, node after node, as stateCost holds them.
 std::vector<double> plainStateCosts(const TimingAnalysis& analysis, const Tree& tree) {
     const int S = analysis.speciesCount;
     std::vector<double> cost(static_cast<std::size_t>(tree.nodeCount * S), 0.0);
@@ -145,6 +146,7 @@ std::vector<double> plainStateCosts(const TimingAnalysis& analysis, const Tree& 
             }
         }
     }
+    cost.erase(cost.begin(), cost.begin() + tree.terminalCount * S);
     return cost;
 }
 
