@@ -55,8 +55,10 @@ void buildReplicateData(const DataBackup& backup, const std::vector<int>& kept, 
     // a replicate's pseudo-specimens ever move the tables.
     const int mostRecords = backup.realSpecimenCount() + source.speciesCount() * kFineStageCount;
     // The kept shapes are read where the backup holds them: a replicate stores only those of its
-    // pseudo-specimens. Its records are its own, each step writing their stages.
+    // pseudo-specimens, without z in two dimensions. Its records are its own, each step writing
+    // their stages.
     replicate.shapes.borrow(source.shapes, kept);
+    replicate.shapes.storeOwnWithoutZ(source.dimensionCount == 2);
     replicate.shapes.reserve(mostRecords);
     reserveWithHugePages(replicate.specimens, at(mostRecords));
     replicate.specimens.resize(kept.size());

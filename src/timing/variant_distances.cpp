@@ -364,13 +364,7 @@ void loadComparedSpecies(const Species& species, const Dataset& data, int stageC
     for (std::size_t m = 0; m < count; ++m) {
         const int index = species.specimenIndex[m];
         compared.ages[m] = data.specimens[at(index)].age;
-        for (const Landmark& point : data.shapes[index]) {
-            *out++ = point.x;
-            *out++ = point.y;
-            if (D == 3) {
-                *out++ = point.z;
-            }
-        }
+        out = copyCoordinates(data.shapes[index], D, out);
     }
 }
 

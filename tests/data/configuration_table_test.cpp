@@ -1,5 +1,6 @@
 // A configuration table that borrows its first configurations from another: reads reach the
 // lender's, appended ones are the table's own, and truncating or resizing ends the borrowing.
+// Its own configurations of two-dimensional data may be stored without z and read the same.
 #include "data/configuration.h"
 
 #include <gtest/gtest.h>
@@ -53,6 +54,55 @@ TEST(ConfigurationTable, BorrowedRowsReadTheLenderAndAppendedOnesAreOwn) {
     EXPECT_EQ(read[0][0].x, 0.0) << "resizing ends the borrowing";
     table[0][0].x = 3.0;
     EXPECT_EQ(lender[0][0].x, 0.0);
+}
+
+// Sums and coordinates read from configurations stored without z are those of the same
+// configurations stored whole with z = 0, borrowed or own alike.
+TEST(ConfigurationTable, ConfigurationsStoredWithoutZReadAsTwoDimensional) {
+    ConfigurationTable lender(1, 2);
+    lender[0][0] = Landmark{1.0, 2.0, 0.0};
+    lender[0][1] = Landmark{3.0, 4.0, 0.0};
+    const std::vector<Landmark> own = {{0.1, 0.2, 0.0}, {1e300, -5e-324, 0.0}};
+    ConfigurationTable whole(0, 2);
+    whole.append(lender[0]);
+    whole.append(own);
+    ConfigurationTable planar;
+    planar.borrow(lender, {0});
+    planar.storeOwnWithoutZ(true);
+    planar.reserve(3);
+    EXPECT_EQ(planar.append(own), 1);
+    EXPECT_EQ(planar.append(), 2);
+    ASSERT_EQ(planar.size(), 3);
+
+    const ConfigurationTable& read = std::as_const(planar);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        ConfigurationTable sums(2, 2);
+        sums[0][0].z = 0.5; // the sum's z is left as it is
+        sums[1][0].z = 0.5;
+        addConfiguration(std::as_const(whole)[i], sums[0]);
+        addConfiguration(read[i], sums[1]);
+        std::vector<double> a(4, -1.0);
+        std::vector<double> b(4, -1.0);
+        EXPECT_EQ(copyCoordinates(std::as_const(whole)[i], 2, a.data()), a.data() + 4);
+        EXPECT_EQ(copyCoordinates(read[i], 2, b.data()), b.data() + 4);
+        EXPECT_EQ(a, b);
+        for (std::size_t l = 0; l < 2; ++l) {
+            EXPECT_EQ(sums[0][l].x, sums[1][l].x);
+            EXPECT_EQ(sums[0][l].y, sums[1][l].y);
+            EXPECT_EQ(sums[0][l].z, sums[1][l].z);
+            EXPECT_EQ(read[i].z(l), 0.0);
+        }
+    }
+    EXPECT_EQ(read[2].x(1), 0.0);
+    EXPECT_FALSE(isMissing(read[1]));
+    EXPECT_THROW((void)read[1].whole(), std::logic_error) << "no whole landmarks to give";
+    EXPECT_THROW((void)planar[1], std::logic_error) << "stored without z: read-only";
+
+    planar.truncate(2);
+    EXPECT_EQ(planar.size(), 2);
+    planar.resize(1, 2);
+    EXPECT_EQ(std::as_const(planar)[0][0].x, 0.0) << "resized tables store whole landmarks again";
 }
 
 } // namespace

@@ -266,10 +266,10 @@ bool sameSpecimens(const Dataset& a, const Dataset& b) {
             x.label != y.label || x.stage != y.stage) {
             return false;
         }
-        const ConstConfiguration p = a.shapes[static_cast<int>(m)];
-        const ConstConfiguration q = b.shapes[static_cast<int>(m)];
+        const ShapeView p = a.shapes[static_cast<int>(m)];
+        const ShapeView q = b.shapes[static_cast<int>(m)];
         for (std::size_t l = 0; l < p.size(); ++l) {
-            if (p[l].x != q[l].x || p[l].y != q[l].y || p[l].z != q[l].z) {
+            if (p.x(l) != q.x(l) || p.y(l) != q.y(l) || p.z(l) != q.z(l)) {
                 return false;
             }
         }
