@@ -1,13 +1,16 @@
 #include "timing/cost_repair.h"
 
+#include "core/interruption.h"
 #include "core/parallel_tasks.h"
 #include "core/table_index.h"
 #include "core/widest_vectors.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <thread>
 #include <vector>
 
 namespace vorlan {
@@ -115,37 +118,43 @@ struct RepairRecord {
     }
 };
 
-// The triples (j, k, l) for l = k+1 .. S-1 in order; true when a cost fell. Only cost (j, k)
-// carries from one l to the next: the triangles that change nothing can be skipped, and the
-// others are repaired in order, as a walk over every l would.
-bool repairRow(TimingAnalysis& analysis, RepairRecord& record, int j, int k) {
-    const int S = analysis.speciesCount;
+// The triples (j, k, l) for l = from .. end-1 in order, each change noted in `record` when there
+// is one; true when a cost fell. Only cost (j, k) carries from one l to the next: the triangles
+// that change nothing can be skipped, and the others are repaired in order, as a walk over every l
+// would.
+bool repairTriples(TimingAnalysis& analysis, RepairRecord* record, int j, int k, int from, int end) {
     bool changed = false;
-    for (int l = k + 1;; ++l) {
+    const auto fix = [&](int x, int y, double cost) {
+        setBothOrders(analysis, x, y, cost);
+        if (record != nullptr) {
+            record->markChanged(x, y);
+        }
+        changed = true;
+    };
+    for (int l = from;; ++l) {
         l = firstRepairable(analysis.chosenCost(j, k), analysis.chosenCostRow(j), analysis.chosenCostRow(k),
-                            l, S);
-        if (l == S) {
+                            l, end);
+        if (l == end) {
             return changed;
         }
         const double a = analysis.chosenCost(j, k);
         const double b = analysis.chosenCost(k, l);
         const double e = analysis.chosenCost(j, l);
         if (a + b < e) {
-            setBothOrders(analysis, j, l, a + b);
-            record.markChanged(j, l);
-            changed = true;
+            fix(j, l, a + b);
         }
         if (e + a < b) {
-            setBothOrders(analysis, k, l, a + e);
-            record.markChanged(k, l);
-            changed = true;
+            fix(k, l, a + e);
         }
         if (e + b < a) {
-            setBothOrders(analysis, j, k, e + b);
-            record.markChanged(j, k);
-            changed = true;
+            fix(j, k, e + b);
         }
     }
+}
+
+// The triples (j, k, l) for every l > k.
+bool repairRow(TimingAnalysis& analysis, RepairRecord& record, int j, int k) {
+    return repairTriples(analysis, &record, j, k, k + 1, analysis.speciesCount);
 }
 
 // The rows (j, k) of this many consecutive j are taken together, k by k: each row of costs k is
@@ -182,6 +191,59 @@ bool walkRows(TimingAnalysis& analysis, RepairRecord& record, bool onlyMayBreak)
         });
     }
     return changed;
+}
+
+// From this many species on, a run on several threads walks its first pass on two.
+constexpr int kSpeciesForSplitPass = 256;
+
+// A pass over every row on two threads, which leaves what walkRows leaves (without noting the
+// changes: the check after a first pass reads every row); true when a cost fell. The columns are split at m
+// (about 0.78 S, which gave the shortest pass in a model of the two threads' work and waits): one thread
+// walks every row's triples (j, k, l) with l < m, the other those with l >= m, both in walkRows' order of the
+// rows. Row (j, k) reads and writes costs (j, l) and (k, l) and carries cost (j, k) from one l to the next,
+// so the first thread never reads a cost of a column from m on, and the second none below m
+// except cost (j, k), which its row is the last to read or write in the pass (rows (j, k') with
+// k' < k and (i, j) come before it). The second thread therefore only waits, row by row, until the
+// first has finished the row's triples below m, and takes cost (j, k) from there: every cost is
+// read and written in the order of the pass on one thread. The first thread never waits, so when
+// only one thread can be had, it walks its share and then the other's.
+bool walkRowsOnTwoThreads(TimingAnalysis& analysis) {
+    const int S = analysis.speciesCount;
+    const int split = S - (S * 7) / 32;
+    std::atomic<long long> rowsBelowSplit{0}; // rows (j, k), k < split, whose triples below it are done
+    std::array<bool, 2> changed{false, false};
+    runTasksInParallel(2, 2, [&](int part) {
+        long long row = 0;
+        bool& partChanged = changed[at(part)];
+        for (int first = 0; first < S; first += kRowsTogether) {
+            forEachRowOfGroup(first, S, [&](int j, int k) {
+                if (k >= split) {
+                    if (part == 1) {
+                        partChanged = repairTriples(analysis, nullptr, j, k, k + 1, S) || partChanged;
+                    }
+                    return;
+                }
+                ++row;
+                if (part == 0) {
+                    partChanged = repairTriples(analysis, nullptr, j, k, k + 1, split) || partChanged;
+                    rowsBelowSplit.store(row, std::memory_order_release);
+                    return;
+                }
+                while (rowsBelowSplit.load(std::memory_order_acquire) < row) {
+                    // The first part fails to start only when the run is interrupted.
+                    throwIfInterrupted();
+                    std::this_thread::yield();
+                }
+                partChanged = repairTriples(analysis, nullptr, j, k, split, S) || partChanged;
+            });
+        }
+    });
+    return changed[0] || changed[1];
+}
+
+// Whether a pass over every row goes on two threads.
+bool walksOnTwoThreads(const TimingAnalysis& analysis) {
+    return analysis.threadCount >= 2 && analysis.speciesCount >= kSpeciesForSplitPass;
 }
 
 // Notes which rows break the inequality, the groups dealt out to the threads in turn, and starts
@@ -235,6 +297,9 @@ bool hasTriangleViolation(const TimingAnalysis& analysis) {
 }
 
 bool repairPass(TimingAnalysis& analysis) {
+    if (walksOnTwoThreads(analysis)) {
+        return walkRowsOnTwoThreads(analysis);
+    }
     RepairRecord record(analysis.speciesCount);
     return findBrokenRows(analysis, record, false) && walkRows(analysis, record, true);
 }
@@ -250,7 +315,11 @@ void repairTriangles(TimingAnalysis& analysis) {
         return;
     }
     RepairRecord record(analysis.speciesCount);
-    walkRows(analysis, record, false);
+    if (walksOnTwoThreads(analysis)) {
+        walkRowsOnTwoThreads(analysis);
+    } else {
+        walkRows(analysis, record, false);
+    }
     bool onlyMayBreak = false;
     while (findBrokenRows(analysis, record, onlyMayBreak)) {
         walkRows(analysis, record, true);

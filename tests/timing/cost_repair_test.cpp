@@ -87,8 +87,9 @@ bool plainRepairPass(int S, std::vector<double>& c) {
 }
 
 // Symmetric costs far from metric (a fix changes the triangles after it), in quarters (so that
-// sums tie), with costs that are not numbers and infinities.
-std::vector<double> roughCosts(int S) {
+// sums tie) or not (so that sums round, and the costs a repair leaves depend on the order of its
+// fixes), with costs that are not numbers and infinities.
+std::vector<double> roughCosts(int S, bool quarters = true) {
     std::mt19937 random(static_cast<unsigned>(S));
     std::uniform_real_distribution<double> cost(0.0, 10.0);
     std::vector<double> costs(static_cast<std::size_t>(S * S), 0.0);
@@ -96,7 +97,8 @@ std::vector<double> roughCosts(int S) {
         for (int y = x + 1; y < S; ++y) {
             const double v = (x * 7 + y) % 97 == 0 ? std::numeric_limits<double>::quiet_NaN()
                              : (x + y) % 89 == 0   ? std::numeric_limits<double>::infinity()
-                                                   : std::round(cost(random) * 4.0) / 4.0;
+                             : quarters            ? std::round(cost(random) * 4.0) / 4.0
+                                                   : cost(random);
             costs[static_cast<std::size_t>(x * S + y)] = costs[static_cast<std::size_t>(y * S + x)] = v;
         }
     }
@@ -104,12 +106,21 @@ std::vector<double> roughCosts(int S) {
 }
 
 // Rows longer than the stretches the pass tests at once, costs far from metric (a fix changes the
-// triangles after it) and costs that are not numbers: every pass leaves what the plain pass leaves.
+// triangles after it), sums that round and costs that are not numbers, on one thread and (from 256
+// species, with the columns split) on two: every pass leaves what the plain pass leaves.
 TEST(TriangleRepair, EachPassLeavesWhatAPassOverEveryTripleLeaves) {
-    for (const int S : {3, 65, 150}) {
-        SCOPED_TRACE(S);
-        std::vector<double> costs = roughCosts(S);
+    const struct {
+        int speciesCount;
+        bool quarters;
+        int threads;
+    } cases[] = {{3, true, 1},    {65, true, 1},   {150, true, 1},
+                 {300, false, 1}, {300, false, 2}, {300, true, 2}};
+    for (const auto& [S, quarters, threads] : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << S << " species, " << threads << " threads, quarters " << quarters);
+        std::vector<double> costs = roughCosts(S, quarters);
         TimingAnalysis analysis = makeCostMatrix(S, costs);
+        analysis.threadCount = threads;
         for (int pass = 0; pass < 4; ++pass) {
             const bool expected = plainRepairPass(S, costs);
             ASSERT_EQ(repairPass(analysis), expected) << "pass " << pass;
@@ -120,22 +131,28 @@ TEST(TriangleRepair, EachPassLeavesWhatAPassOverEveryTripleLeaves) {
     }
 }
 
-// The first pass walks every row, later ones (three or more here) only the rows that broke or hold
-// a changed cost, and the checks after them read only those rows again: on
-// one thread and on several, the repair leaves what plain passes leave, repeated until one
-// changes nothing.
+// The first pass walks every row (from 256 species on several threads, its columns split between
+// two), later ones (three or more here) only the rows that broke or hold a changed cost, and the
+// checks after them read only those rows again: on one thread and on several, the repair leaves
+// what plain passes leave, repeated until one changes nothing.
 TEST(TriangleRepair, RepairLeavesWhatPlainPassesLeaveOnceNothingChanges) {
-    for (const int S : {65, 150}) {
-        for (const int threads : {1, 3}) {
-            SCOPED_TRACE(::testing::Message() << S << " species, " << threads << " threads");
-            std::vector<double> costs = roughCosts(S);
+    const struct {
+        int speciesCount;
+        bool quarters;
+        int leastPasses; // that the plain repair takes
+    } cases[] = {{65, true, 3}, {150, true, 3}, {300, true, 2}, {300, false, 2}};
+    for (const auto& [S, quarters, leastPasses] : cases) {
+        for (const int threads : {1, 2, 3}) {
+            SCOPED_TRACE(::testing::Message()
+                         << S << " species, " << threads << " threads, quarters " << quarters);
+            std::vector<double> costs = roughCosts(S, quarters);
             TimingAnalysis analysis = makeCostMatrix(S, costs);
             analysis.threadCount = threads;
             int passes = 0;
             while (plainRepairPass(S, costs)) {
                 ++passes;
             }
-            ASSERT_GT(passes, 2);
+            ASSERT_GE(passes, leastPasses);
             repairTriangles(analysis);
             EXPECT_EQ(std::memcmp(analysis.chosenCosts.data(), costs.data(), costs.size() * sizeof(double)),
                       0);
