@@ -118,24 +118,20 @@ bool keepBestVariants(TimingAnalysis& analysis, const VariantRow& variants, doub
 }
 
 // One block of species measured against the references of another (or of itself): per compared
-// species of the block, per variant, the distances to the block's references (in doubles, or in
-// floats for the filter).
-template <typename Distance>
-struct Cells {
+// species of the block, per variant, the distances to the block's references.
+struct BlockCells {
     int comparedFirst = 0;
     int comparedCount = 0;
     int referenceFirst = 0;
     int referenceCount = 0;
-    std::vector<Distance> cells; // [(x * V + v) * referenceCount + r]
+    std::vector<double> cells; // [(x * V + v) * referenceCount + r]
 
-    Distance at(int reference, int compared, int variant, int variantCount) const {
+    double at(int reference, int compared, int variant, int variantCount) const {
         const std::size_t x = vorlan::at(compared - comparedFirst);
         const std::size_t r = vorlan::at(reference - referenceFirst);
         return cells[(x * vorlan::at(variantCount) + vorlan::at(variant)) * vorlan::at(referenceCount) + r];
     }
 };
-using BlockCells = Cells<double>;
-using FloatBlockCells = Cells<float>;
 
 // Re-bins compared species `x` (loaded in `work`) under `change`. False when the variant cannot
 // be built.
@@ -266,32 +262,6 @@ void rebinAndMeasureSpecies(const SearchContext& context, SearchWork& work, cons
                               block.referenceFirst, block.referenceCount, work.distances);
         std::copy_n(work.distances.begin(), n, out);
     }
-}
-
-// The float distances of one block from its species' held means, for the filter.
-void measureBlockInFloats(SearchContext& context, const VariantRow& variants, const BlockMeans& means,
-                          FloatBlockCells& block) {
-    const int V = variants.size();
-    const std::size_t n = at(block.referenceCount);
-    const std::size_t cells = at(block.comparedCount) * at(V) * n;
-    if (cells > block.cells.capacity()) {
-        reserveWithHugePages(block.cells, cells);
-    }
-    block.cells.resize(cells);
-    runTasksOnWorkers(block.comparedCount, context.threadCount, [&](int x, int /*worker*/) {
-        const VariantMeans& held = means.species[at(x)];
-        float* out = block.cells.data() + at(x) * at(V) * n;
-        for (int v = 0; v < V; ++v, out += n) {
-            const long start = held.start[at(v)];
-            if (start < 0) {
-                std::fill_n(out, n, kUnmeasuredDistance);
-                continue;
-            }
-            floatDistances(context.floatReferences, context.data.landmarkCount, context.data.dimensionCount,
-                           held.first[at(v)], held.last[at(v)], held.means.data() + start,
-                           context.endpointsOnly, block.referenceFirst, block.referenceCount, out);
-        }
-    });
 }
 
 // Measures one block; `means` holds its species' category means, or is null when each species is
@@ -483,70 +453,204 @@ std::vector<int> mirroredBy(const VariantRow& variants) {
     return by;
 }
 
-// priceBlockPairs from float cells: per lower species, the needed cells of all its pairs with the
-// upper block are measured in doubles, a variant's cells eight at a time, and each pair priced by
-// pricePairs on its exact distances, kInvalidVariant standing in for every cell left out (none of
-// them could have been chosen, and pricing skips it as a variant that cannot be built).
-void priceFilteredBlockPairs(TimingAnalysis& analysis, SearchContext& context, const VariantRow& variants,
-                             const std::vector<int>& mirrors, const FloatBlockCells& uppers,
-                             const FloatBlockCells& lowers, const BlockMeans& upperMeans,
-                             const BlockMeans& lowerMeans) {
+// The lower block's means turned round in floats, for the float distances of its species to
+// each upper species' stage means.
+void turnBlockMeans(SearchContext& context, const VariantRow& variants, const BlockMeans& block,
+                    TurnedMeans& turned) {
     const int V = variants.size();
-    const double P = analysis.stepPenalty;
-    runTasksOnWorkers(lowers.comparedCount, context.threadCount, [&](int x, int worker) {
-        SearchWork& work = context.work[at(worker)];
-        const int lower = lowers.comparedFirst + x;
-        const int firstUpper = std::max(uppers.comparedFirst, lower + 1);
-        const int pairs = uppers.comparedFirst + uppers.comparedCount - firstUpper;
-        if (pairs <= 0) {
-            return;
-        }
-        work.exact.assign(at(pairs) * 2 * at(V), kInvalidVariant);
-        // The cells of record [lower][upper] share their reference, those of [upper][lower] their
-        // means: kept apart, each group reads what it shares once.
-        work.pending.resize(2 * at(V));
-        for (std::vector<ExactCell>& cells : work.pending) {
-            cells.clear();
-        }
-        std::vector<float> forwardCells(at(V));
-        std::vector<float> backwardCells(at(V));
-        std::vector<CostInterval> forwardCosts(at(V));
-        std::vector<CostInterval> backwardCosts(at(V));
-        std::vector<unsigned char> forward(at(V));
-        std::vector<unsigned char> backward(at(V));
-        const VariantMeans& lowerHeld = lowerMeans.species[at(lower - lowerMeans.comparedFirst)];
-        for (int i = 0; i < pairs; ++i) {
-            const int upper = firstUpper + i;
-            const VariantMeans& upperHeld = upperMeans.species[at(upper - upperMeans.comparedFirst)];
-            for (int v = 0; v < V; ++v) {
-                forwardCells[at(v)] = uppers.at(lower, upper, v, V);
-                backwardCells[at(v)] = lowers.at(upper, lower, v, V);
+    const std::size_t width = at(context.data.landmarkCount) * at(context.data.dimensionCount);
+    turned.speciesCount = block.comparedCount;
+    turned.stride = (block.comparedCount + 15) / 16 * 16;
+    turned.width = static_cast<int>(width);
+    turned.firstRow.assign(at(V), 0);
+    int rows = 0;
+    for (int v = 0; v < V; ++v) {
+        const CategoryBounds& categories = context.variantCategories[at(v)];
+        turned.firstRow[at(v)] = rows;
+        rows += std::max(0, categories.last - categories.first + 1);
+    }
+    const std::size_t stride = at(turned.stride);
+    turned.values.assign(at(rows) * width * stride, 0.0f);
+    turned.compared.assign(at(rows) * stride, 0);
+    turned.built.assign(at(V) * stride, 0);
+    runTasksOnWorkers(block.comparedCount, context.threadCount, [&](int x, int /*worker*/) {
+        const VariantMeans& held = block.species[at(x)];
+        for (int v = 0; v < V; ++v) {
+            if (held.start[at(v)] < 0) {
+                continue;
             }
-            neededCells(context, variants, mirrors, P, forwardCells.data(), backwardCells.data(), lowerHeld,
-                        upperHeld, lower, upper, forwardCosts.data(), backwardCosts.data(), forward.data(),
-                        backward.data());
-            double* exact = work.exact.data() + at(i) * 2 * at(V);
-            for (int v = 0; v < V; ++v) {
-                if (forward[at(v)] != 0) {
-                    work.pending[at(v)].push_back(
-                        {lower, upperHeld.means.data() + upperHeld.start[at(v)], exact + v});
-                }
-                if (backward[at(v)] != 0) {
-                    work.pending[at(V + v)].push_back(
-                        {upper, lowerHeld.means.data() + lowerHeld.start[at(v)], exact + V + v});
+            turned.built[at(v) * stride + at(x)] = 1;
+            for (int c = held.first[at(v)]; c <= held.last[at(v)]; ++c) {
+                const std::size_t row = at(turned.firstRow[at(v)] + c - held.first[at(v)]);
+                const double* mean =
+                    held.means.data() + held.start[at(v)] + at(c - held.first[at(v)]) * width;
+                turned.compared[row * stride + at(x)] = mean[0] != kMissingConfiguration ? 1 : 0;
+                for (std::size_t w = 0; w < width; ++w) {
+                    turned.values[(row * width + w) * stride + at(x)] = static_cast<float>(mean[w]);
                 }
             }
-        }
-        for (int v = 0; v < 2 * V; ++v) {
-            const CategoryBounds& categories = context.variantCategories[at(v % V)];
-            exactDistances(context.references, context.referenceSlices, categories.first, categories.last,
-                           context.endpointsOnly, work.pending[at(v)].data(), work.pending[at(v)].size());
-        }
-        for (int i = 0; i < pairs; ++i) {
-            double* exact = work.exact.data() + at(i) * 2 * at(V);
-            pricePairs(analysis, variants, lower, firstUpper + i, exact, exact + V);
         }
     });
+}
+
+// Upper species measured on one task: the lower block's turned means of a variant (about 130 KB
+// at 128 species and 20 landmarks) are read once for all of them rather than once per species.
+constexpr int kUppersPerTask = 8;
+
+// The number of lower species below `upper` in the block that starts at `first`.
+int pairsBelow(const BlockMeans& lowers, int upper) {
+    return std::min(lowers.comparedCount, upper - lowers.comparedFirst);
+}
+
+// Float distances of uppers first .. first + count - 1 in both orders to the lower block's species
+// below each: per upper g, variant v and lower species i, forwardCells and backwardCells at
+// (g * V + v) * blockCount + i.
+void measureUppersInFloats(const SearchContext& context, const VariantRow& variants, const BlockMeans& lowers,
+                           const TurnedMeans& turned, int first, int count, SearchWork& work) {
+    const int V = variants.size();
+    const int L = context.data.landmarkCount;
+    const int D = context.data.dimensionCount;
+    const std::size_t n = at(lowers.comparedCount);
+    if (work.upperMeans.size() < at(count)) {
+        work.upperMeans.resize(at(count));
+    }
+    work.forwardCells.resize(at(count) * at(V) * n);
+    work.backwardCells.resize(at(count) * at(V) * n);
+    const int blockEnd = lowers.comparedFirst + lowers.comparedCount;
+    for (int g = 0; g < count; ++g) {
+        const int upper = first + g;
+        if (upper >= blockEnd) {
+            buildVariantMeans(context, work, variants, upper, work.upperMeans[at(g)]);
+        }
+    }
+    auto meansOf = [&](int g) -> const VariantMeans& {
+        const int upper = first + g;
+        return upper < blockEnd ? lowers.species[at(upper - lowers.comparedFirst)] : work.upperMeans[at(g)];
+    };
+    for (int v = 0; v < V; ++v) {
+        const CategoryBounds& categories = context.variantCategories[at(v)];
+        for (int g = 0; g < count; ++g) {
+            const int upper = first + g;
+            const int pairs = pairsBelow(lowers, upper);
+            if (pairs <= 0) {
+                continue;
+            }
+            // Record [lower][upper] compares upper's means with each lower species' stage means;
+            // [upper][lower] the lower species' means with upper's.
+            const VariantMeans& held = meansOf(g);
+            float* forward = work.forwardCells.data() + (at(g) * at(V) + at(v)) * n;
+            if (held.start[at(v)] < 0) {
+                std::fill_n(forward, at(pairs), kUnmeasuredDistance);
+            } else {
+                floatDistances(context.floatReferences, L, D, categories.first, categories.last,
+                               held.means.data() + held.start[at(v)], context.endpointsOnly,
+                               lowers.comparedFirst, pairs, forward);
+            }
+        }
+        // Every upper of the group against the whole block at once (the pairs of a species with
+        // those above it in the block are measured and not read).
+        int references[kUppersPerTask];
+        float* out[kUppersPerTask];
+        for (int g = 0; g < count; ++g) {
+            references[g] = first + g;
+            out[g] = work.backwardCells.data() + (at(g) * at(V) + at(v)) * n;
+        }
+        floatDistancesToReferences(context.floatReferences, L, D, turned, v, categories.first,
+                                   categories.last, context.endpointsOnly, references, count,
+                                   lowers.comparedCount, out);
+    }
+}
+
+// Prices the pairs of species `upper` (upper g of the task's group) with the species of the lower
+// block below it, from its float distances: the needed cells of all those pairs are measured in
+// doubles, a variant's cells eight at a time, and each pair priced by pricePairs on its exact
+// distances, kInvalidVariant standing in for every cell left out (none of them could have been
+// chosen, and pricing skips it as a variant that cannot be built).
+void priceUpper(TimingAnalysis& analysis, SearchContext& context, const VariantRow& variants,
+                const std::vector<int>& mirrors, const BlockMeans& lowers, const VariantMeans& upperHeld,
+                int upper, int g, SearchWork& work) {
+    const int V = variants.size();
+    const int first = lowers.comparedFirst;
+    const int pairs = pairsBelow(lowers, upper);
+    if (pairs <= 0) {
+        return;
+    }
+    const std::size_t n = at(lowers.comparedCount);
+    const float* forwardFloats = work.forwardCells.data() + at(g) * at(V) * n;
+    const float* backwardFloats = work.backwardCells.data() + at(g) * at(V) * n;
+    work.exact.assign(at(pairs) * 2 * at(V), kInvalidVariant);
+    work.pending.resize(2 * at(V));
+    for (std::vector<ExactCell>& cells : work.pending) {
+        cells.clear();
+    }
+    std::vector<float> forwardCells(at(V));
+    std::vector<float> backwardCells(at(V));
+    std::vector<CostInterval> forwardCosts(at(V));
+    std::vector<CostInterval> backwardCosts(at(V));
+    std::vector<unsigned char> forward(at(V));
+    std::vector<unsigned char> backward(at(V));
+    const double P = analysis.stepPenalty;
+    for (int i = 0; i < pairs; ++i) {
+        const int lower = first + i;
+        const VariantMeans& lowerHeld = lowers.species[at(i)];
+        for (int v = 0; v < V; ++v) {
+            forwardCells[at(v)] = forwardFloats[at(v) * n + at(i)];
+            backwardCells[at(v)] = backwardFloats[at(v) * n + at(i)];
+        }
+        neededCells(context, variants, mirrors, P, forwardCells.data(), backwardCells.data(), lowerHeld,
+                    upperHeld, lower, upper, forwardCosts.data(), backwardCosts.data(), forward.data(),
+                    backward.data());
+        double* exact = work.exact.data() + at(i) * 2 * at(V);
+        // The cells of record [lower][upper] share their means, those of [upper][lower] their
+        // reference: kept apart, each group reads what it shares once.
+        for (int v = 0; v < V; ++v) {
+            if (forward[at(v)] != 0) {
+                work.pending[at(v)].push_back(
+                    {lower, upperHeld.means.data() + upperHeld.start[at(v)], exact + v});
+            }
+            if (backward[at(v)] != 0) {
+                work.pending[at(V + v)].push_back(
+                    {upper, lowerHeld.means.data() + lowerHeld.start[at(v)], exact + V + v});
+            }
+        }
+    }
+    for (int v = 0; v < 2 * V; ++v) {
+        const CategoryBounds& categories = context.variantCategories[at(v % V)];
+        exactDistances(context.references, context.referenceSlices, categories.first, categories.last,
+                       context.endpointsOnly, work.pending[at(v)].data(), work.pending[at(v)].size());
+    }
+    for (int i = 0; i < pairs; ++i) {
+        double* exact = work.exact.data() + at(i) * 2 * at(V);
+        pricePairs(analysis, variants, first + i, upper, exact, exact + V);
+    }
+}
+
+// The filtered searches: the lower block's means are held while every species above the block's
+// first is priced against it, groups of them on tasks of their own, their own means built there.
+void runFilteredSearches(TimingAnalysis& analysis, SearchContext& context, const VariantRow& variants,
+                         const std::vector<int>& mirrors, int blockSize) {
+    const int S = analysis.speciesCount;
+    BlockMeans lowers;
+    TurnedMeans turned;
+    for (int first = 0; first < S; first += blockSize) {
+        loadBlockMeans(context, variants, first, std::min(blockSize, S - first), lowers);
+        turnBlockMeans(context, variants, lowers, turned);
+        const int uppers = S - first - 1;
+        const int tasks = (uppers + kUppersPerTask - 1) / kUppersPerTask;
+        runTasksOnWorkers(tasks, context.threadCount, [&](int task, int worker) {
+            SearchWork& work = context.work[at(worker)];
+            const int groupFirst = first + 1 + task * kUppersPerTask;
+            const int count = std::min(kUppersPerTask, S - groupFirst);
+            measureUppersInFloats(context, variants, lowers, turned, groupFirst, count, work);
+            const int blockEnd = first + lowers.comparedCount;
+            for (int g = 0; g < count; ++g) {
+                const int upper = groupFirst + g;
+                const VariantMeans& held =
+                    upper < blockEnd ? lowers.species[at(upper - first)] : work.upperMeans[at(g)];
+                priceUpper(analysis, context, variants, mirrors, lowers, held, upper, g, work);
+            }
+        });
+    }
 }
 
 } // namespace
@@ -612,6 +716,11 @@ void runTransformations(TimingAnalysis& analysis, const Dataset& data, const Sta
         context.floatBound = floatDistanceBound(data.landmarkCount, stages.stageCount, data.dimensionCount);
         mirrors = mirroredBy(variants);
     }
+    if (context.filtersVariants) {
+        context.work.resize(at(workerCount(S, context.threadCount)));
+        runFilteredSearches(analysis, context, variants, mirrors, blockSize);
+        return;
+    }
     context.work.resize(at(workerCount(std::min(S, blockSize), context.threadCount)));
     BlockCells lowers;
     BlockCells uppers;
@@ -624,11 +733,9 @@ void runTransformations(TimingAnalysis& analysis, const Dataset& data, const Sta
     // of blocks needs is nearly always held from the pair before: each species is re-binned about
     // blocks / 2 times rather than once per block.
     const int blocks = (S + blockSize - 1) / blockSize;
-    const bool holdsMeans =
-        context.filtersVariants || (context.threadCount > 1 && blocks >= blocksForHeldMeans);
+    const bool holdsMeans = context.threadCount > 1 && blocks >= blocksForHeldMeans;
     std::array<BlockMeans, 2> means;
-    FloatBlockCells floatLowers;
-    FloatBlockCells floatUppers;
+
     auto meansOf = [&](int first, int count, int kept) {
         return holdsMeans ? &heldBlockMeans(context, variants, means, first, count, kept) : nullptr;
     };
@@ -642,21 +749,6 @@ void runTransformations(TimingAnalysis& analysis, const Dataset& data, const Sta
             // The upper block against the lower block's references, and the other way round; a
             // block against itself holds both orders.
             const BlockMeans* upperMeans = meansOf(c, cCount, a);
-            if (context.filtersVariants) {
-                floatUppers = FloatBlockCells{c, cCount, a, aCount, std::move(floatUppers.cells)};
-                measureBlockInFloats(context, variants, *upperMeans, floatUppers);
-                if (c == a) {
-                    priceFilteredBlockPairs(analysis, context, variants, mirrors, floatUppers, floatUppers,
-                                            *upperMeans, *upperMeans);
-                    continue;
-                }
-                const BlockMeans* lowerMeans = meansOf(a, aCount, c);
-                floatLowers = FloatBlockCells{a, aCount, c, cCount, std::move(floatLowers.cells)};
-                measureBlockInFloats(context, variants, *lowerMeans, floatLowers);
-                priceFilteredBlockPairs(analysis, context, variants, mirrors, floatUppers, floatLowers,
-                                        *upperMeans, *lowerMeans);
-                continue;
-            }
             uppers = BlockCells{c, cCount, a, aCount, std::move(uppers.cells)};
             measureBlock(context, variants, upperMeans, uppers);
             if (c == a) {

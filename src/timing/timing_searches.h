@@ -32,8 +32,15 @@ struct SearchWork {
     std::vector<double> distances; // of one variant to the references of a block
     std::vector<double> forward;   // the variant distances of one pair, as pricePairs takes them
     std::vector<double> backward;
-    std::vector<double> exact;                   // filtered pricing: the exact distances of a row of pairs
-    std::vector<std::vector<ExactCell>> pending; // per variant, the cells to measure exactly
+    // The filter's: the means of a group of upper species, their float distances in both orders
+    // to the species of the lower block (per upper species, variant and lower species), the exact
+    // distances of one upper species' pairs and, per variant and order, the cells to measure
+    // exactly.
+    std::vector<VariantMeans> upperMeans;
+    std::vector<float> forwardCells;
+    std::vector<float> backwardCells;
+    std::vector<double> exact;
+    std::vector<std::vector<ExactCell>> pending;
 };
 
 // What the searches read, with the work arrays of each thread that measures.
@@ -87,8 +94,8 @@ inline constexpr int kBlocksForHeldMeans = 12;
 // `blocksForHeldMeans` blocks on. Where only the cheapest variants are kept (no keepsDistances)
 // and the step penalty is a finite number from 0 to kLargestFilteredValue, `filtersVariants`
 // measures every distance in floats first and only the variants that may be the cheapest of their
-// kind in doubles (the means of both blocks of a pair then held at every size): the records are
-// the same to the bit either way.
+// kind in doubles (the means of the lower block of a pair then held at every size, and no block of
+// distances): the records are the same to the bit either way.
 void runTransformations(TimingAnalysis& analysis, const Dataset& data, const StageModel& stages,
                         bool endpointsOnly, int blockSize, int blocksForHeldMeans = kBlocksForHeldMeans,
                         bool filtersVariants = true);

@@ -183,6 +183,219 @@ void floatChunks(const FloatReferenceRows& rows, int L, int D, int first, int la
 #pragma clang diagnostic pop
 #endif
 
+// Sixteen species of a turned block against one reference, as floatChunk takes each.
+template <int kDimensions>
+[[gnu::always_inline]] inline void
+turnedChunkOfLanes(const FloatReferenceRows& rows, int L, const TurnedMeans& means, int variant, int first,
+                   int last, bool endpointsOnly, int reference, int species, float* result) {
+    const std::size_t width = at(L) * kDimensions;
+    const std::size_t stride = at(means.stride);
+    const std::size_t rowLength = at(rows.rowLength);
+    float total[kFloatLanes] = {};
+    float ends[2][kFloatLanes] = {};
+    int taken[kFloatLanes] = {};
+    for (int c = first; c <= last; ++c) {
+        if (endpointsOnly ? c != first && c != last : rows.missing[at(c) * rowLength + at(reference)] != 0) {
+            continue;
+        }
+        const std::size_t row = at(means.firstRow[at(variant)] + c - first);
+        float sum[kFloatLanes] = {};
+        for (int l = 0; l < L; ++l) {
+            float p[kDimensions];
+            for (int d = 0; d < kDimensions; ++d) {
+                p[d] = rows.values[(at(c * L + l) * kDimensions + at(d)) * rowLength + at(reference)];
+            }
+            const float* q = means.values.data() + (row * width + at(l) * kDimensions) * stride + at(species);
+            for (int i = 0; i < kFloatLanes; ++i) {
+                const float dx = q[i] - p[0];
+                const float dy = q[stride + at(i)] - p[1];
+                float square = dx * dx + dy * dy;
+                if constexpr (kDimensions == 3) {
+                    const float dz = q[2 * stride + at(i)] - p[2];
+                    square += dz * dz;
+                }
+                sum[i] += std::sqrt(square);
+            }
+        }
+        if (endpointsOnly) {
+            std::copy(sum, sum + kFloatLanes, ends[c == first ? 0 : 1]);
+            if (c == last) {
+                std::copy(sum, sum + kFloatLanes, ends[1]);
+            }
+            continue;
+        }
+        const unsigned char* compared = means.compared.data() + row * stride + at(species);
+        for (int i = 0; i < kFloatLanes; ++i) {
+            total[i] += compared[i] != 0 ? sum[i] : 0.0f;
+            taken[i] += compared[i] != 0 ? 1 : 0;
+        }
+    }
+    const unsigned char* built = means.built.data() + at(variant) * stride + at(species);
+    for (int i = 0; i < kFloatLanes; ++i) {
+        result[i] = built[i] == 0   ? kUnmeasuredDistance
+                    : endpointsOnly ? (ends[0][i] + ends[1][i]) * 0.5f
+                    : taken[i] == 0 ? kUnmeasuredDistance
+                                    : total[i] / static_cast<float>(taken[i]);
+    }
+}
+
+[[gnu::always_inline]] inline void turnedChunksOfLanes(const FloatReferenceRows& rows, int L, int D,
+                                                       const TurnedMeans& means, int variant, int first,
+                                                       int last, bool endpointsOnly, int reference, int count,
+                                                       float* out) {
+    float result[kFloatLanes];
+    for (int x = 0; x < count; x += kFloatLanes) {
+        if (D == 3) {
+            turnedChunkOfLanes<3>(rows, L, means, variant, first, last, endpointsOnly, reference, x, result);
+        } else {
+            turnedChunkOfLanes<2>(rows, L, means, variant, first, last, endpointsOnly, reference, x, result);
+        }
+        std::copy_n(result, std::min(kFloatLanes, count - x), out + x);
+    }
+}
+
+#if defined(__clang__)
+// clang takes each version of a function below for a function of its own that nothing calls.
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wunused-function"
+#endif
+#if defined(VORLAN_HAS_AVX512_VERSIONS)
+// Eight references at once against sixteen species of a turned block: each coordinate of the
+// species is read once for the eight. A reference's missing stage mean leaves its sums as they
+// are, as in turnedChunkOfLanes.
+template <int kDimensions>
+VORLAN_AVX512_VERSION inline void
+turnedChunkOfEight(const FloatReferenceRows& rows, int L, const TurnedMeans& means, int variant, int first,
+                   int last, bool endpointsOnly, const int* reference, int species, float* const* result) {
+    constexpr int kReferences = 8;
+    const std::size_t width = at(L) * kDimensions;
+    const std::size_t stride = at(means.stride);
+    const std::size_t rowLength = at(rows.rowLength);
+    __m512 total[kReferences];
+    __m512 ends[2][kReferences];
+    __m512i taken[kReferences];
+    for (int g = 0; g < kReferences; ++g) {
+        total[g] = _mm512_setzero_ps();
+        ends[0][g] = _mm512_setzero_ps();
+        ends[1][g] = _mm512_setzero_ps();
+        taken[g] = _mm512_setzero_si512();
+    }
+    for (int c = first; c <= last; ++c) {
+        if (endpointsOnly && c != first && c != last) {
+            continue;
+        }
+        const std::size_t row = at(means.firstRow[at(variant)] + c - first);
+        const float* p = rows.values.data() + at(c * L) * kDimensions * rowLength;
+        const float* q = means.values.data() + row * width * stride + at(species);
+        __m512 sum[kReferences];
+        for (int g = 0; g < kReferences; ++g) {
+            sum[g] = _mm512_setzero_ps();
+        }
+        for (int l = 0; l < L; ++l, p += kDimensions * rowLength, q += kDimensions * stride) {
+            __m512 coordinate[kDimensions];
+            for (int d = 0; d < kDimensions; ++d) {
+                coordinate[d] = _mm512_loadu_ps(q + at(d) * stride);
+            }
+            for (int g = 0; g < kReferences; ++g) {
+                __m512 square = _mm512_setzero_ps();
+                for (int d = 0; d < kDimensions; ++d) {
+                    const __m512 difference =
+                        _mm512_sub_ps(coordinate[d], _mm512_set1_ps(p[at(d) * rowLength + at(reference[g])]));
+                    const __m512 product = _mm512_mul_ps(difference, difference);
+                    square = d == 0 ? product : _mm512_add_ps(square, product);
+                }
+                sum[g] = _mm512_add_ps(sum[g], _mm512_maskz_sqrt_ps(0xFFFF, square));
+            }
+        }
+        if (endpointsOnly) {
+            for (int g = 0; g < kReferences; ++g) {
+                ends[c == first ? 0 : 1][g] = sum[g];
+                if (c == last) {
+                    ends[1][g] = sum[g];
+                }
+            }
+            continue;
+        }
+        const __m128i flags = _mm_loadu_si128(
+            reinterpret_cast<const __m128i*>(means.compared.data() + row * stride + at(species)));
+        const __mmask16 compared =
+            _mm512_cmpneq_epi32_mask(_mm512_maskz_cvtepu8_epi32(0xFFFF, flags), _mm512_setzero_si512());
+        for (int g = 0; g < kReferences; ++g) {
+            const __mmask16 held = rows.missing[at(c) * rowLength + at(reference[g])] == 0
+                                       ? compared
+                                       : static_cast<__mmask16>(0);
+            total[g] = _mm512_mask_add_ps(total[g], held, total[g], sum[g]);
+            taken[g] = _mm512_mask_add_epi32(taken[g], held, taken[g], _mm512_set1_epi32(1));
+        }
+    }
+    const __m128i builtFlags = _mm_loadu_si128(
+        reinterpret_cast<const __m128i*>(means.built.data() + at(variant) * stride + at(species)));
+    const __mmask16 built =
+        _mm512_cmpneq_epi32_mask(_mm512_maskz_cvtepu8_epi32(0xFFFF, builtFlags), _mm512_setzero_si512());
+    const __m512 unmeasured = _mm512_set1_ps(kUnmeasuredDistance);
+    for (int g = 0; g < kReferences; ++g) {
+        __m512 distance;
+        if (endpointsOnly) {
+            distance = _mm512_mul_ps(_mm512_add_ps(ends[0][g], ends[1][g]), _mm512_set1_ps(0.5f));
+        } else {
+            const __mmask16 none = _mm512_cmpeq_epi32_mask(taken[g], _mm512_setzero_si512());
+            distance = _mm512_mask_blend_ps(
+                none, _mm512_div_ps(total[g], _mm512_maskz_cvtepi32_ps(0xFFFF, taken[g])), unmeasured);
+        }
+        _mm512_storeu_ps(result[g], _mm512_mask_blend_ps(built, unmeasured, distance));
+    }
+}
+
+VORLAN_AVX512_VERSION void turnedChunksOfEight(const FloatReferenceRows& rows, int L, int D,
+                                               const TurnedMeans& means, int variant, int first, int last,
+                                               bool endpointsOnly, const int* references, int referenceCount,
+                                               int count, float* const* out) {
+    // Fewer than eight references repeat the last; their results go to scratch rows.
+    int reference[8];
+    alignas(64) float scratch[8][kFloatLanes];
+    for (int x = 0; x < count; x += kFloatLanes) {
+        alignas(64) float result[8][kFloatLanes];
+        float* rowsOut[8];
+        for (int g = 0; g < 8; ++g) {
+            reference[g] = references[std::min(g, referenceCount - 1)];
+            rowsOut[g] = g < referenceCount ? result[g] : scratch[g];
+        }
+        if (D == 3) {
+            turnedChunkOfEight<3>(rows, L, means, variant, first, last, endpointsOnly, reference, x, rowsOut);
+        } else {
+            turnedChunkOfEight<2>(rows, L, means, variant, first, last, endpointsOnly, reference, x, rowsOut);
+        }
+        for (int g = 0; g < referenceCount; ++g) {
+            std::copy_n(result[g], std::min(kFloatLanes, count - x), out[g] + x);
+        }
+    }
+}
+
+VORLAN_AVX2_VERSION void turnedChunksOfEight(const FloatReferenceRows& rows, int L, int D,
+                                             const TurnedMeans& means, int variant, int first, int last,
+                                             bool endpointsOnly, const int* references, int referenceCount,
+                                             int count, float* const* out) {
+    for (int g = 0; g < referenceCount; ++g) {
+        turnedChunksOfLanes(rows, L, D, means, variant, first, last, endpointsOnly, references[g], count,
+                            out[g]);
+    }
+}
+
+VORLAN_BASE_VERSION
+#endif
+void turnedChunksOfEight(const FloatReferenceRows& rows, int L, int D, const TurnedMeans& means, int variant,
+                         int first, int last, bool endpointsOnly, const int* references, int referenceCount,
+                         int count, float* const* out) {
+    for (int g = 0; g < referenceCount; ++g) {
+        turnedChunksOfLanes(rows, L, D, means, variant, first, last, endpointsOnly, references[g], count,
+                            out[g]);
+    }
+}
+
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
+
 // Eight cells' distances in doubles, lane by lane exactly as distancesFromMeans takes each: per
 // category the landmark roots sqrt((dx dx + dy dy) + dz dz) summed from +0 in landmark order;
 // then the category sums added in order from +0 where neither mean is missing (adding +0 where
@@ -595,6 +808,14 @@ void floatDistances(const FloatReferenceRows& rows, int landmarkCount, int dimen
                     float* out) {
     floatChunks(rows, landmarkCount, dimensionCount, first, last, means, endpointsOnly, referenceFirst, count,
                 out);
+}
+
+void floatDistancesToReferences(const FloatReferenceRows& rows, int landmarkCount, int dimensionCount,
+                                const TurnedMeans& means, int variant, int first, int last,
+                                bool endpointsOnly, const int* references, int referenceCount, int count,
+                                float* const* out) {
+    turnedChunksOfEight(rows, landmarkCount, dimensionCount, means, variant, first, last, endpointsOnly,
+                        references, referenceCount, count, out);
 }
 
 // The bound, with u = 2^-24 (floats round to nearest) and D <= 3 coordinates, of one cell whose

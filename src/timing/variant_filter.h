@@ -53,6 +53,31 @@ void floatDistances(const FloatReferenceRows& rows, int landmarkCount, int dimen
                     int last, const double* means, bool endpointsOnly, int referenceFirst, int count,
                     float* out);
 
+// The category means of one block of compared species under every variant, in floats and turned
+// round so that each coordinate of each category lies together for all the species of the block:
+// category c of variant v is row firstRow[v] + c - first, and coordinate w of that row holds the
+// species' values from values[(row * W + w) * stride] on. Per row a flag for each species that
+// builds the variant and whose mean of that category is not missing; per variant a flag for each
+// species that builds it. The species beyond the block up to the stride build nothing.
+struct TurnedMeans {
+    int speciesCount = 0;
+    int stride = 0;                      // the species rounded up to 16
+    int width = 0;                       // W = L x D
+    std::vector<int> firstRow;           // per variant
+    std::vector<float> values;           // [(row * W + w) * stride + x]
+    std::vector<unsigned char> compared; // [row * stride + x]
+    std::vector<unsigned char> built;    // [v * stride + x]
+};
+
+// floatDistances the other way round: the block's species 0 .. count - 1 under variant `variant`
+// (categories first .. last) against the stage means of up to eight references at once, into
+// out[g][x] for references[g]: kUnmeasuredDistance where a species cannot build the variant or no
+// category is compared. Each coordinate of the block is read once for all the references.
+void floatDistancesToReferences(const FloatReferenceRows& rows, int landmarkCount, int dimensionCount,
+                                const TurnedMeans& means, int variant, int first, int last,
+                                bool endpointsOnly, const int* references, int referenceCount, int count,
+                                float* const* out);
+
 // How far the float distance of a cell can lie from its distance in doubles: the double distance
 // lies in [max(0, f (1 - relative) - b), (f + b) (1 + relative)] for float distance f, where
 // b = perMagnitude * M + floor and M is the largest magnitude of a coordinate the cell rounds.
