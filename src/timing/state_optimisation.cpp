@@ -98,21 +98,23 @@ struct CheapestStates {
     bool ordered = false;
 };
 
-void findCheapestStates(const double* childCost, int S, CheapestStates& cheapest) {
-    auto& list = cheapest.costAndState;
-    list.resize(at(S));
+// Sorts the states in `scratch` (room for S) and keeps the cheapest in `cheapest`.
+void findCheapestStates(const double* childCost, int S, std::vector<std::pair<double, int>>& scratch,
+                        CheapestStates& cheapest) {
+    scratch.resize(at(S));
+    cheapest.costAndState.clear();
     cheapest.ordered = true;
     for (int k = 0; k < S; ++k) {
         cheapest.ordered = cheapest.ordered && !std::isnan(childCost[k]);
-        list[at(k)] = {childCost[k], k};
+        scratch[at(k)] = {childCost[k], k};
     }
     if (!cheapest.ordered) {
         return;
     }
-    const auto kept = list.begin() + std::min(S, kCheapestStates);
-    std::nth_element(list.begin(), kept - 1, list.end());
-    std::sort(list.begin(), kept);
-    list.resize(static_cast<std::size_t>(kept - list.begin()));
+    const auto kept = scratch.begin() + std::min(S, kCheapestStates);
+    std::nth_element(scratch.begin(), kept - 1, scratch.end());
+    std::sort(scratch.begin(), kept);
+    cheapest.costAndState.assign(scratch.begin(), kept);
 }
 
 // smallestSum of row j against the costs of an internal child, visiting the child's cheapest
@@ -140,11 +142,20 @@ double smallestSumOverInternal(const double* row, const double* childCost, int S
                : smallestSum(row, childCost, S, kChildMinimumStart);
 }
 
-// A thread's work arrays for the nodes it sums.
+// A thread's work arrays.
 struct NodeWork {
-    CheapestStates cheapest;
-    std::vector<double> terminalCost; // the impossible cost for every state
+    std::vector<std::pair<double, int>> states; // every state, to pick the cheapest from
+    std::vector<double> terminalCost;           // the impossible cost for every state
 };
+
+// The nodes of a level are summed this many at a time, row by row of chosen costs: each row is
+// then read from memory once for all of them (and their children's cheapest states stay in cache),
+// not once per node.
+constexpr int kNodesTogether = 32;
+// The rows of one task.
+constexpr int kRowsPerTask = 64;
+// Below this many sums (nodes x states) a level is summed on one thread.
+constexpr int kSumsPerThreadedLevel = 1 << 13;
 
 // The internal nodes by height (the longest path down to a terminal), lowest first: a node's
 // costs depend only on lower nodes, so the nodes of one height can be summed side by side.
@@ -163,25 +174,31 @@ std::vector<std::vector<int>> internalNodesByHeight(const Tree& tree) {
     return levels;
 }
 
-// Fills the state costs of internal node v from its children's, child by child.
-void sumChildCosts(TimingAnalysis& analysis, const Tree& tree, int v, const std::vector<double>& minima,
-                   const std::vector<double>& offDiagonalMinima, NodeWork& work) {
+// The state costs of the nodes of one level: per node and state, the smallest sum over its first
+// child's states plus that over its second's, as a node at a time sums them. `cheapest` holds the
+// cheapest states of every internal child (two entries per node of the level, in child order).
+void sumLevel(TimingAnalysis& analysis, const Tree& tree, const std::vector<int>& level,
+              const std::vector<double>& minima, const std::vector<double>& offDiagonalMinima,
+              const std::vector<CheapestStates>& cheapest, int firstRow, int endRow, NodeWork& work) {
     const int S = analysis.speciesCount;
-    CheapestStates& cheapest = work.cheapest;
-    for (const int u : tree.children(v)) {
-        if (tree.isTerminal(u)) {
-            work.terminalCost.resize(at(S), kImpossibleTerminalState);
-            for (int j = 0; j < S; ++j) {
-                analysis.stateCostAt(v, j) += smallestSumOverTerminal(analysis.chosenCostRow(j), S, u,
-                                                                      minima[at(j)], work.terminalCost);
+    work.terminalCost.resize(at(S), kImpossibleTerminalState);
+    const int nodes = static_cast<int>(level.size());
+    for (int firstNode = 0; firstNode < nodes; firstNode += kNodesTogether) {
+        const int endNode = std::min(firstNode + kNodesTogether, nodes);
+        for (int j = firstRow; j < endRow; ++j) {
+            const double* row = analysis.chosenCostRow(j);
+            for (int t = firstNode; t < endNode; ++t) {
+                const int v = level[at(t)];
+                double& sum = analysis.stateCostAt(v, j);
+                const auto children = tree.children(v);
+                for (std::size_t c = 0; c < children.size(); ++c) {
+                    const int u = children[c];
+                    sum += tree.isTerminal(u)
+                               ? smallestSumOverTerminal(row, S, u, minima[at(j)], work.terminalCost)
+                               : smallestSumOverInternal(row, &analysis.stateCostAt(u, 0), S, j,
+                                                         offDiagonalMinima[at(j)], cheapest[2 * at(t) + c]);
+                }
             }
-            continue;
-        }
-        const double* lowerCost = &analysis.stateCostAt(u, 0);
-        findCheapestStates(lowerCost, S, cheapest);
-        for (int j = 0; j < S; ++j) {
-            analysis.stateCostAt(v, j) += smallestSumOverInternal(analysis.chosenCostRow(j), lowerCost, S, j,
-                                                                  offDiagonalMinima[at(j)], cheapest);
         }
     }
 }
@@ -253,9 +270,24 @@ double optimiseStates(TimingAnalysis& analysis, const Tree& tree) {
     const std::vector<double> offDiagonalMinima = rowMinima(analysis, true);
     const int threads = S >= kStatesPerThread ? analysis.threadCount : 1;
     std::vector<NodeWork> work(at(threads));
+    std::vector<CheapestStates> cheapest;
     for (const std::vector<int>& level : internalNodesByHeight(tree)) {
-        runTasksOnWorkers(static_cast<int>(level.size()), threads, [&](int task, int worker) {
-            sumChildCosts(analysis, tree, level[at(task)], minima, offDiagonalMinima, work[at(worker)]);
+        const int nodes = static_cast<int>(level.size());
+        const int levelThreads = static_cast<long long>(nodes) * S >= kSumsPerThreadedLevel ? threads : 1;
+        cheapest.resize(2 * at(nodes));
+        runTasksOnWorkers(nodes, levelThreads, [&](int t, int worker) {
+            const auto children = tree.children(level[at(t)]);
+            for (std::size_t c = 0; c < children.size(); ++c) {
+                if (!tree.isTerminal(children[c])) {
+                    findCheapestStates(&analysis.stateCostAt(children[c], 0), S, work[at(worker)].states,
+                                       cheapest[2 * at(t) + c]);
+                }
+            }
+        });
+        const int tasks = (S + kRowsPerTask - 1) / kRowsPerTask;
+        runTasksOnWorkers(tasks, levelThreads, [&](int task, int worker) {
+            sumLevel(analysis, tree, level, minima, offDiagonalMinima, cheapest, task * kRowsPerTask,
+                     std::min(S, (task + 1) * kRowsPerTask), work[at(worker)]);
         });
     }
     double length = kTreeLengthStart;
