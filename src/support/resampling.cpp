@@ -87,8 +87,11 @@ void runReplicate(const DataBackup& backup, const std::vector<int>& kept, const 
     buildReplicateData(backup, kept, data);
     rebuildOntogenies(data, stages, workspace.fineStages, settings.keepSpecimens);
     analysis.threadCount = 1; // the replicates themselves fill the threads
+    // A replicate is never repriced: each pair's change is chosen as the pair is priced, and
+    // neither the pairs' records nor the distances are kept.
+    analysis.keepsPairRecords = false;
     setUpTimingAnalysis(analysis, data, stages, settings);
-    analysis.keepsDistances = false; // a replicate is never repriced
+    analysis.keepsDistances = false;
     searchAndChooseChanges(analysis, data, stages, settings.endpointsOnly);
     analysis.rootSideNode = rootSideNode;
     reconstructTimingChanges(analysis, tree, workspace.changes);

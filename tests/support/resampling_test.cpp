@@ -317,12 +317,11 @@ TEST(Resampling, AReusedWorkspaceGivesWhatAFreshOneGives) {
             const TimingAnalysis& a = reused.analysis;
             const TimingAnalysis& b = fresh.analysis;
             EXPECT_EQ(a.chosenCosts, b.chosenCosts);
-            for (std::size_t p = 0; p < b.pairTable.size(); ++p) {
-                EXPECT_EQ(a.pairTable[p].asIsDistance, b.pairTable[p].asIsDistance) << p;
-                EXPECT_EQ(a.pairTable[p].bestOffsetStretchCost, b.pairTable[p].bestOffsetStretchCost) << p;
-                EXPECT_EQ(a.pairTable[p].bestOnsetStretchCost, b.pairTable[p].bestOnsetStretchCost) << p;
-                EXPECT_EQ(a.pairTable[p].bestDoubleStretchCost, b.pairTable[p].bestDoubleStretchCost) << p;
-                EXPECT_EQ(a.pairTable[p].chosenKind, b.pairTable[p].chosenKind) << p;
+            EXPECT_TRUE(a.pairTable.empty() && b.pairTable.empty()) << "a replicate keeps no pair records";
+            ASSERT_EQ(a.chosenChanges.size(), b.chosenChanges.size());
+            for (std::size_t p = 0; p < b.chosenChanges.size(); ++p) {
+                EXPECT_EQ(a.chosenChanges[p].kind, b.chosenChanges[p].kind) << p;
+                EXPECT_EQ(a.chosenChanges[p].position, b.chosenChanges[p].position) << p;
             }
             EXPECT_EQ(a.stateCost, b.stateCost);
             EXPECT_EQ(a.stateMark, b.stateMark);
