@@ -486,7 +486,7 @@ void turnBlockMeans(SearchContext& context, const VariantRow& variants, const Bl
                     held.means.data() + held.start[at(v)] + at(c - held.first[at(v)]) * width;
                 turned.compared[row * stride + at(x)] = mean[0] != kMissingConfiguration ? 1 : 0;
                 for (std::size_t w = 0; w < width; ++w) {
-                    turned.values[(row * width + w) * stride + at(x)] = static_cast<float>(mean[w]);
+                    turned.values[(row * width + w) * stride + at(x)] = toFilteredFloat(mean[w]);
                 }
             }
         }
@@ -578,9 +578,13 @@ void priceUpper(TimingAnalysis& analysis, SearchContext& context, const VariantR
     const std::size_t n = at(lowers.comparedCount);
     const float* forwardFloats = work.forwardCells.data() + at(g) * at(V) * n;
     const float* backwardFloats = work.backwardCells.data() + at(g) * at(V) * n;
+    // Room for a whole block's pairs from the start: tables that grow as they are filled leave
+    // freed blocks of every size behind in the heap, replicate after replicate.
+    work.exact.reserve(n * 2 * at(V));
     work.exact.assign(at(pairs) * 2 * at(V), kInvalidVariant);
     work.pending.resize(2 * at(V));
     for (std::vector<ExactCell>& cells : work.pending) {
+        cells.reserve(n);
         cells.clear();
     }
     std::vector<float> forwardCells(at(V));

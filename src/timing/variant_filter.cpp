@@ -30,7 +30,7 @@ template <int kDimensions>
     const float* py = p + stride;
     float q[kDimensions];
     for (int d = 0; d < kDimensions; ++d) {
-        q[d] = static_cast<float>(point[d]);
+        q[d] = toFilteredFloat(point[d]);
     }
     for (int i = 0; i < kFloatLanes; ++i) {
         const float dx = q[0] - px[i];
@@ -123,8 +123,8 @@ VORLAN_AVX512_VERSION inline void floatChunkInVectors(const FloatReferenceRows& 
         for (int l = 0; l < L; ++l, q += kDimensions, p += kDimensions * stride) {
             __m512 square = _mm512_setzero_ps();
             for (int d = 0; d < kDimensions; ++d) {
-                const __m512 difference = _mm512_sub_ps(_mm512_set1_ps(static_cast<float>(q[d])),
-                                                        _mm512_loadu_ps(p + at(d) * stride));
+                const __m512 difference =
+                    _mm512_sub_ps(_mm512_set1_ps(toFilteredFloat(q[d])), _mm512_loadu_ps(p + at(d) * stride));
                 const __m512 product = _mm512_mul_ps(difference, difference);
                 square = d == 0 ? product : _mm512_add_ps(square, product);
             }
@@ -791,7 +791,7 @@ FloatReferenceRows floatReferenceRows(const ReferenceRows& references) {
         float* to = rows.values.data() + row * length;
         for (int r = 0; r < S; ++r) {
             const RoundingReach one = roundingReach(from + r, 1);
-            to[r] = one.ordinary ? static_cast<float>(from[r]) : 0.0f;
+            to[r] = toFilteredFloat(from[r]);
             RoundingReach& reach = rows.reach[at(r)];
             reach.largestRounded = std::max(reach.largestRounded, one.largestRounded);
             reach.ordinary = reach.ordinary && one.ordinary;

@@ -28,6 +28,14 @@ struct RoundingReach {
     bool ordinary = true;
 };
 
+// A double rounded to float, or 0 beyond kLargestFilteredValue or not a number: such values never
+// reach a float distance that is read (their pairs are measured in doubles only), and a double
+// beyond the range of floats has no float to convert to.
+inline float toFilteredFloat(double value) {
+    return value >= -kLargestFilteredValue && value <= kLargestFilteredValue ? static_cast<float>(value)
+                                                                             : 0.0f;
+}
+
 // How far the rounding of `count` doubles to floats reaches.
 RoundingReach roundingReach(const double* values, std::size_t count);
 

@@ -410,6 +410,25 @@ GeneratedData nearTies(int dimensionCount) {
     return generated;
 }
 
+// The near ties with coordinates floats cannot hold: a species far beyond them (its squared
+// differences overflow to infinity), one of 10^16 and a coordinate that is not a number. Their
+// pairs are measured in doubles only, and their costs that are not finite must stay so.
+GeneratedData beyondFloats(int dimensionCount) {
+    GeneratedData generated = nearTies(dimensionCount);
+    Dataset& data = generated.data;
+    const auto scale = [&](int species, double factor) {
+        for (const int index : data.species[at(species)].specimenIndex) {
+            for (Landmark& point : data.shapes[index]) {
+                point.x *= factor;
+            }
+        }
+    };
+    scale(3, 1e200);
+    scale(6, 1e16);
+    data.shapes[data.species[2].specimenIndex[4]][1].y = std::numeric_limits<double>::quiet_NaN();
+    return generated;
+}
+
 TimingAnalysis searchWithPenalty(const GeneratedData& generated, double stepPenalty, bool endpointsOnly,
                                  bool filtersVariants, int threadCount, int blockSize = 128) {
     TimingAnalysis analysis;
@@ -424,15 +443,17 @@ TimingAnalysis searchWithPenalty(const GeneratedData& generated, double stepPena
 // The single-precision filter lets only the variants that may be the cheapest of their kind take
 // exact distances: the records (every position and every cost to the bit) and the finite flags
 // must be those of the search that measures every variant exactly, on data full of exact ties,
-// costs an ulp apart and a cost next to kNoValidVariant, at several penalties (0, where the
-// double stretch's costs sit at 0, one that ties costs across variants, and one where the filter
+// costs an ulp apart, a cost next to kNoValidVariant and coordinates beyond floats, at several penalties (0,
+// where the double stretch's costs sit at 0, one that ties costs across variants, and one where the filter
 // steps aside: negative), with blocks of every size and on several threads.
 TEST(TimingSearches, FilterPicksTheWinnersOfTheExactSearch) {
     struct Case {
         const char* name;
         GeneratedData (*data)(int);
     };
-    const Case cases[] = {{"near ties", nearTies}, {"random grid", [](int D) { return generate(D, 6); }}};
+    const Case cases[] = {{"near ties", nearTies},
+                          {"beyond floats", beyondFloats},
+                          {"random grid", [](int D) { return generate(D, 6); }}};
     for (const Case& c : cases) {
         for (const int dimensions : {2, 3}) {
             const GeneratedData generated = c.data(dimensions);
@@ -457,7 +478,8 @@ TEST(TimingSearches, FilterPicksTheWinnersOfTheExactSearch) {
 }
 
 // The near ties must reach what they are built for: tied and unbuildable variants, a cost of
-// kNoValidVariant itself (no variant chosen) and one just below it (chosen).
+// kNoValidVariant itself (no variant chosen) and one just below it (chosen); beyond floats, costs
+// that are not finite.
 TEST(TimingSearches, NearTiesReachTheEdgesOfTheChoice) {
     const GeneratedData generated = nearTies(2);
     const TimingAnalysis analysis = searchWithPenalty(generated, 0.0, false, true, 1);
@@ -468,6 +490,11 @@ TEST(TimingSearches, NearTiesReachTheEdgesOfTheChoice) {
     EXPECT_LT(analysis.pair(0, 5).bestOffsetStretchCost, kNoValidVariant);
     EXPECT_GT(analysis.pair(0, 5).bestOffsetStretchCost, kNoValidVariant - 1e-5);
     EXPECT_EQ(analysis.pair(0, 6).bestDoubleStretchCost, kNoValidVariant);
+    // Beyond floats: costs that are not finite numbers.
+    const TimingAnalysis beyond = searchWithPenalty(beyondFloats(2), 0.25, false, true, 1);
+    EXPECT_EQ(beyond.finiteCosts[at(0 * 8 + 3)], 0);
+    EXPECT_EQ(beyond.finiteCosts[at(2 * 8 + 0)], 0);
+    EXPECT_EQ(beyond.finiteCosts[at(0 * 8 + 1)], 1);
 }
 
 } // namespace
