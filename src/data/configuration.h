@@ -4,6 +4,7 @@
 
 #include "core/huge_pages.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <ranges>
 #include <span>
@@ -134,6 +135,18 @@ class ConfigurationTable {
             return;
         }
         points_.resize(ownCount(count) * static_cast<std::size_t>(landmarkCount_));
+    }
+    // Removes the first `count` configurations (count <= size()); those after them move down.
+    void eraseFirst(int count) {
+        const int borrowed = std::min(count, borrowedCount());
+        borrowedRows_.erase(borrowedRows_.begin(), borrowedRows_.begin() + borrowed);
+        const std::size_t width = ownWithoutZ_ ? planarWidth() : static_cast<std::size_t>(landmarkCount_);
+        const auto own = static_cast<std::ptrdiff_t>(static_cast<std::size_t>(count - borrowed) * width);
+        if (ownWithoutZ_) {
+            planar_.erase(planar_.begin(), planar_.begin() + own);
+        } else {
+            points_.erase(points_.begin(), points_.begin() + own);
+        }
     }
     // Adds a copy of `shape` (landmarkCount() landmarks) at the end and returns its index.
     int append(ConstConfiguration shape) {

@@ -51,12 +51,6 @@ void interpolateOntogenies(Dataset& data, StageModel& model, bool keepSpecimens)
 }
 
 void interpolateOntogenies(Dataset& data, StageModel& model, bool keepSpecimens, FineStageTables& tables) {
-    if (!keepSpecimens) {
-        // Replace mode rewrites the records from the first: every species is estimated before.
-        estimateFineStages(data, model, keepSpecimens, tables);
-        replaceByPseudoSpecimens(data, tables);
-        return;
-    }
     divideIntoFineStages(data, model);
     // Room for a pseudo-specimen in every fine stage, so that adding them never moves the
     // records; room that is not filled is never touched.
@@ -66,6 +60,18 @@ void interpolateOntogenies(Dataset& data, StageModel& model, bool keepSpecimens,
         data.shapes.reserve(mostRecords);
     }
     reserveWithHugePages(data.specimens, static_cast<std::size_t>(mostRecords));
+    if (!keepSpecimens) {
+        // Replace mode: the pseudo-specimens go after the records they replace, which the
+        // species still to be estimated read, and those are dropped at the end.
+        const int replaced = startReplacement(data);
+        for (int first = 0; first < S; first += kSpeciesPerRound) {
+            estimateSpeciesFineStages(data, first, std::min(kSpeciesPerRound, S - first), keepSpecimens,
+                                      tables);
+            appendReplacingPseudoSpecimens(data, tables);
+        }
+        dropReplacedRecords(data, replaced);
+        return;
+    }
     int record = data.configurationCount;
     for (int first = 0; first < S; first += kSpeciesPerRound) {
         estimateSpeciesFineStages(data, first, std::min(kSpeciesPerRound, S - first), keepSpecimens, tables);

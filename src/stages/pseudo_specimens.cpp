@@ -71,18 +71,27 @@ int addPseudoSpecimens(Dataset& data, const FineStageTables& tables, int firstRe
     return data.shapes.size();
 }
 
-void replaceByPseudoSpecimens(Dataset& data, const FineStageTables& tables) {
-    keepRecords(data, 0, tables.speciesCount * kFineStageCount);
-    for (int s = 0; s < tables.speciesCount; ++s) {
+int startReplacement(Dataset& data) {
+    keepRecords(data, data.configurationCount, data.speciesCount() * kFineStageCount);
+    return data.configurationCount;
+}
+
+void appendReplacingPseudoSpecimens(Dataset& data, const FineStageTables& tables) {
+    for (int s = tables.firstSpecies; s < tables.endSpecies(); ++s) {
         Species& species = data.species[static_cast<std::size_t>(s)];
         species.specimenIndex.assign(kFineStageCount, -1);
         for (int j = 0; j < kFineStageCount; ++j) {
-            species.specimenIndex[static_cast<std::size_t>(j)] =
-                appendPseudoSpecimen(data, species, j, tables.shape(s, j));
+            (void)appendPseudoSpecimen(data, species, j, tables.shape(s, j));
+            species.specimenIndex[static_cast<std::size_t>(j)] = s * kFineStageCount + j;
         }
         species.minAgeSpecimen = species.specimenIndex.front();
         species.maxAgeSpecimen = species.specimenIndex.back();
     }
+}
+
+void dropReplacedRecords(Dataset& data, int replacedCount) {
+    data.shapes.eraseFirst(replacedCount);
+    data.specimens.erase(data.specimens.begin(), data.specimens.begin() + replacedCount);
 }
 
 } // namespace vorlan

@@ -22,8 +22,16 @@ void addPseudoSpecimens(Dataset& data, const FineStageTables& tables);
 // are dropped); returns the record after the last one added.
 int addPseudoSpecimens(Dataset& data, const FineStageTables& tables, int firstRecord);
 
-// Replace mode: rebuilds the records from index 0 as 200 pseudo-specimens per species, one per
-// fine stage; the youngest and oldest specimens become those of fine stages 0 and 199.
-void replaceByPseudoSpecimens(Dataset& data, const FineStageTables& tables);
+// Replace mode, a few species at a time. The records in use (configurationCount) are kept, those
+// after them dropped, with room for 200 pseudo-specimens per species after them; returns the
+// number of records the pseudo-specimens will replace.
+int startReplacement(Dataset& data);
+// Appends after every record (the ones being replaced stay for the species still to be
+// estimated) 200 pseudo-specimens for each species the tables hold, one per fine stage, and points
+// the species' lists at the records they will have once the replaced ones are dropped: species s
+// gets records 200 s .. 200 s + 199, its youngest and oldest those of fine stages 0 and 199.
+void appendReplacingPseudoSpecimens(Dataset& data, const FineStageTables& tables);
+// Drops the first `replacedCount` records, those the pseudo-specimens replace.
+void dropReplacedRecords(Dataset& data, int replacedCount);
 
 } // namespace vorlan

@@ -237,6 +237,50 @@ TEST(Interpolation, ReplaceModeRebuildsEverySpeciesFromTwoHundredPseudoSpecimens
     EXPECT_NEAR(data.shapes[50][0].x, 51.0, 1e-6);
 }
 
+// Replace mode estimates a few species at a time, reading the records it replaces until the last
+// species is done: each of eleven species (more than one round) gets the records it gets alone.
+TEST(Interpolation, ReplaceModeGivesEachSpeciesWhatItGetsAlone) {
+    const auto speciesData = [](Dataset& data, int s) {
+        const std::string name = "Sp" + std::to_string(s);
+        for (int m = 0; m < 4; ++m) {
+            addSpecimen(data, name, m * (s + 1.0), {{m + 0.1 * s, m * m - 1.0 * s, 0.0}});
+        }
+    };
+    const auto replaced = [](Dataset& data) {
+        computeAgeRanges(data);
+        computeRelativeAges(data);
+        StageModel model;
+        interpolateOntogenies(data, model, false);
+        updateConfigurationCount(data, false);
+    };
+    constexpr int kSpecies = 11;
+    Dataset all = emptyDataset(1, 2);
+    for (int s = 0; s < kSpecies; ++s) {
+        speciesData(all, s);
+    }
+    replaced(all);
+    ASSERT_EQ(all.specimens.size(), std::size_t{kSpecies * kFineStageCount});
+    ASSERT_EQ(all.shapes.size(), kSpecies * kFineStageCount);
+    for (int s = 0; s < kSpecies; ++s) {
+        SCOPED_TRACE(s);
+        Dataset alone = emptyDataset(1, 2);
+        speciesData(alone, s);
+        replaced(alone);
+        const Species& species = all.species[static_cast<std::size_t>(s)];
+        EXPECT_EQ(species.minAgeSpecimen, s * kFineStageCount);
+        EXPECT_EQ(species.maxAgeSpecimen, s * kFineStageCount + kFineStageCount - 1);
+        for (int j = 0; j < kFineStageCount; ++j) {
+            const int record = species.specimenIndex[static_cast<std::size_t>(j)];
+            ASSERT_EQ(record, s * kFineStageCount + j);
+            const Specimen& specimen = all.specimens[static_cast<std::size_t>(record)];
+            ASSERT_EQ(specimen.age, alone.specimens[static_cast<std::size_t>(j)].age);
+            ASSERT_EQ(specimen.speciesName, species.name);
+            ASSERT_EQ(all.shapes[record][0].x, alone.shapes[j][0].x);
+            ASSERT_EQ(all.shapes[record][0].y, alone.shapes[j][0].y);
+        }
+    }
+}
+
 TEST(Interpolation, PseudoSpecimenOfFineStageFive) {
     Species species;
     species.name = "Bufo arenarum";
