@@ -3,7 +3,9 @@
 
 The data sets are two- and three-dimensional, some small and some with more species than one
 block of the timing searches holds (so that the searches work block against block). Each build
-runs `-y -r 20 -d pair -m` in a fresh folder; every file that both runs leave, their standard
+runs `-y -r 20 -d pair -m` and then `-r 20 -d pair -m` in fresh folders (with -y the main run keeps
+every distance for the decay values; without it, as in a default run and in every replicate, it keeps only
+each kind's cheapest variant and measures the others in single precision first); every file that both runs leave, their standard
 output included, must be identical (the results page names the output prefix only, which is the
 same in both). Files that only one build writes (a result added since the earlier build) are
 listed, not compared. Prints one line per data set and exits 1 when a file differs.
@@ -30,7 +32,7 @@ DATA_SETS = [
     (60, 25, 10, 3, 2),
     (180, 20, 8, 3, 4),
 ]
-OPTIONS = ["-y", "-r", "20", "-d", "pair", "-m"]
+OPTION_SETS = [["-y", "-r", "20", "-d", "pair", "-m"], ["-r", "20", "-d", "pair", "-m"]]
 
 
 def make_data(work, species, specimens, landmarks, dimensions, seed):
@@ -41,14 +43,32 @@ def make_data(work, species, specimens, landmarks, dimensions, seed):
     return stem + ".tps", stem + ".tre"
 
 
-def run(bin_folder, data, folder, env):
+def run(bin_folder, data, folder, env, options):
     os.makedirs(folder)
     tps, tre = data
-    result = subprocess.run([os.path.join(bin_folder, "vorlan"), "-i", tps, "-t", tre, "-u", "out"] + OPTIONS,
+    result = subprocess.run([os.path.join(bin_folder, "vorlan"), "-i", tps, "-t", tre, "-u", "out"] + options,
                             cwd=folder, capture_output=True, env=env)
     with open(os.path.join(folder, "stdout.txt"), "wb") as f:
         f.write(result.stdout)
     return result.returncode
+
+
+def compare_folders(label, folders, codes):
+    """Prints what differs between the two runs' folders; 1 when something does."""
+    present = [set(os.listdir(folder)) for folder in folders]
+    common = sorted(present[0] & present[1])
+    different = [n for n in common
+                 if not filecmp.cmp(os.path.join(folders[0], n), os.path.join(folders[1], n), shallow=False)]
+    if codes[0] != codes[1]:
+        different.append("exit status %d against %d" % (codes[0], codes[1]))
+    only = ["%s only in %s" % (n, "this build" if n in present[1] else "the baseline")
+            for n in sorted(present[0] ^ present[1])]
+    note = "; " + ", ".join(only) if only else ""
+    if different:
+        print("%s: %d files compared, DIFFERENT: %s%s" % (label, len(common), ", ".join(different), note))
+        return 1
+    print("%s: %d files compared (stdout included), all identical%s" % (label, len(common), note))
+    return 0
 
 
 def main():
@@ -66,25 +86,14 @@ def main():
     try:
         for species, specimens, landmarks, dimensions, seed in DATA_SETS:
             data = make_data(work, species, specimens, landmarks, dimensions, seed)
-            label = "%d species x %d specimens x %d landmarks, %dD" % (species, specimens, landmarks, dimensions)
-            folders = [os.path.join(work, "%s_%d_%d" % (name, species, dimensions)) for name in ("before", "after")]
-            codes = [run(os.path.abspath(args.baseline), data, folders[0], os.environ),
-                     run(os.path.abspath(args.build), data, folders[1], env)]
-            present = [set(os.listdir(folder)) for folder in folders]
-            common = sorted(present[0] & present[1])
-            different = [n for n in common
-                         if not filecmp.cmp(os.path.join(folders[0], n), os.path.join(folders[1], n),
-                                            shallow=False)]
-            if codes[0] != codes[1]:
-                different.append("exit status %d against %d" % (codes[0], codes[1]))
-            only = ["%s only in %s" % (n, "this build" if n in present[1] else "the baseline")
-                    for n in sorted(present[0] ^ present[1])]
-            note = "; " + ", ".join(only) if only else ""
-            if different:
-                failures += 1
-                print("%s: %d files compared, DIFFERENT: %s%s" % (label, len(common), ", ".join(different), note))
-            else:
-                print("%s: %d files compared (stdout included), all identical%s" % (label, len(common), note))
+            for options in OPTION_SETS:
+                label = "%d species x %d specimens x %d landmarks, %dD, %s" % (
+                    species, specimens, landmarks, dimensions, " ".join(options))
+                tag = "%d_%d_%d" % (species, dimensions, len(options))
+                folders = [os.path.join(work, "%s_%s" % (name, tag)) for name in ("before", "after")]
+                codes = [run(os.path.abspath(args.baseline), data, folders[0], os.environ, options),
+                         run(os.path.abspath(args.build), data, folders[1], env, options)]
+                failures += compare_folders(label, folders, codes)
     finally:
         shutil.rmtree(work, ignore_errors=True)
     sys.exit(1 if failures else 0)
