@@ -1,5 +1,7 @@
 #include "core/text_format.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <vector>
@@ -53,6 +55,24 @@ void printText(std::ostream& out, const char* format, ...) {
     }
     va_end(copy);
     va_end(arguments);
+}
+
+// std::to_chars rounds the exact binary value to the nearest decimal, ties to even, as the C
+// library's printf does in the default rounding mode; only infinities and NaNs, which the two
+// spell differently, are left to printf.
+char* writeFixed(char* out, double value, int decimals) {
+    if (!std::isfinite(value)) {
+        const int length = std::snprintf(out, kFixedTextCapacity, "%.*f", decimals, value);
+        return out + (length > 0 ? length : 0);
+    }
+    const std::to_chars_result written =
+        std::to_chars(out, out + kFixedTextCapacity, value, std::chars_format::fixed, decimals);
+    return written.ptr;
+}
+
+void appendFixed(std::string& text, double value, int decimals) {
+    char buffer[kFixedTextCapacity];
+    text.append(buffer, writeFixed(buffer, value, decimals));
 }
 
 std::string csvField(std::string_view text) {

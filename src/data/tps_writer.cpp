@@ -49,12 +49,18 @@ std::string identifierLine(const Specimen& specimen) {
 
 void writeTpsLandmarks(std::ostream& out, ConstConfiguration configuration, int dimensionCount) {
     printText(out, dimensionCount == 3 ? "LM3=%i\n" : "LM=%i\n", static_cast<int>(configuration.size()));
+    // Each line as "%f %f[ %f]\n" writes it, built on the stack and written at once.
+    char line[3 * kFixedTextCapacity + 3];
     for (const Landmark& landmark : configuration) {
+        char* end = writeFixed(line, landmark.x, 6);
+        *end++ = ' ';
+        end = writeFixed(end, landmark.y, 6);
         if (dimensionCount == 3) {
-            printText(out, "%f %f %f\n", landmark.x, landmark.y, landmark.z);
-        } else {
-            printText(out, "%f %f\n", landmark.x, landmark.y);
+            *end++ = ' ';
+            end = writeFixed(end, landmark.z, 6);
         }
+        *end++ = '\n';
+        out.write(line, end - line);
     }
 }
 

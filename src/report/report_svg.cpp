@@ -10,7 +10,8 @@
 namespace vorlan {
 
 std::string svgNumber(double value) {
-    std::string text = formatText("%.1f", value);
+    std::string text;
+    appendFixed(text, value, 1);
     if (text == "-0.0") {
         text = "0.0";
     }

@@ -44,12 +44,18 @@ void writeLandmarkStage(std::ostream& out, ConstConfiguration configuration, int
         }
         return;
     }
+    // Each landmark as "%.6f,%.6f[,%.6f] " writes it, built on the stack and written at once.
+    char field[3 * kFixedTextCapacity + 3];
     for (const Landmark& landmark : configuration) {
-        if (dimensionCount == 2) {
-            printText(out, "%.6f,%.6f ", landmark.x, landmark.y);
-        } else {
-            printText(out, "%.6f,%.6f,%.6f ", landmark.x, landmark.y, landmark.z);
+        char* end = writeFixed(field, landmark.x, 6);
+        *end++ = ',';
+        end = writeFixed(end, landmark.y, 6);
+        if (dimensionCount != 2) {
+            *end++ = ',';
+            end = writeFixed(end, landmark.z, 6);
         }
+        *end++ = ' ';
+        out.write(field, end - field);
     }
 }
 

@@ -16,6 +16,7 @@
 #include "tnt/tnt_scripts.h"
 
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -60,14 +61,18 @@ ConfigurationTable speciesStageMeans(const Dataset& data, int alignedStageCount)
 }
 
 // The data file is a result of the run; TNT reads its copy in its folder, under the file's name.
+// Its text is built once for both.
 void writeLandmarkFiles(RunFiles& files, const TntFolder& folder, const std::string& dataFile,
                         const Dataset& data, const Tree& tree, const ConfigurationTable& speciesStages,
                         int alignedStageCount) {
+    std::ostringstream text;
+    writeTntLandmarkData(text, data, speciesStages, alignedStageCount);
+    const std::string matrixText = std::move(text).str();
     ResultFile matrix(files, dataFile);
-    writeTntLandmarkData(matrix.stream(), data, speciesStages, alignedStageCount);
+    matrix.stream() << matrixText;
     matrix.commit();
     WorkFile copy(files, folder.inside(fileNameOf(dataFile)));
-    writeTntLandmarkData(copy.stream(), data, speciesStages, alignedStageCount);
+    copy.stream() << matrixText;
     copy.close();
     WorkFile script(files, folder.inside(kLandmarkScriptFile));
     writeTntLandmarkScript(script.stream(), tree);
