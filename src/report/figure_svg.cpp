@@ -84,16 +84,31 @@ std::string standaloneSvg(std::string_view pageSvg) {
 
 std::string base64Text(std::string_view bytes) {
     static constexpr char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string text;
-    text.reserve((bytes.size() + 2) / 3 * 4);
-    for (std::size_t i = 0; i < bytes.size(); i += 3) {
-        const std::size_t count = std::min<std::size_t>(3, bytes.size() - i);
-        std::uint32_t group = 0;
-        for (std::size_t k = 0; k < 3; ++k) {
-            group = (group << 8U) | (k < count ? static_cast<unsigned char>(bytes[i + k]) : 0U);
+    // The figures run to megabytes: whole groups of three bytes are written straight into the
+    // text, sized at the start, and only the last group is padded.
+    std::string text((bytes.size() + 2) / 3 * 4, '=');
+    const std::size_t whole = bytes.size() / 3 * 3;
+    char* out = text.data();
+    for (std::size_t i = 0; i < whole; i += 3, out += 4) {
+        const std::uint32_t group = static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i])) << 16U |
+                                    static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i + 1]))
+                                        << 8U |
+                                    static_cast<unsigned char>(bytes[i + 2]);
+        out[0] = kDigits[group >> 18U];
+        out[1] = kDigits[(group >> 12U) & 0x3FU];
+        out[2] = kDigits[(group >> 6U) & 0x3FU];
+        out[3] = kDigits[group & 0x3FU];
+    }
+    const std::size_t count = bytes.size() - whole;
+    if (count > 0) {
+        std::uint32_t group = static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[whole])) << 16U;
+        if (count == 2) {
+            group |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[whole + 1])) << 8U;
         }
-        for (std::size_t k = 0; k < 4; ++k) {
-            text += k <= count ? kDigits[(group >> (18U - 6U * k)) & 0x3FU] : '=';
+        out[0] = kDigits[group >> 18U];
+        out[1] = kDigits[(group >> 12U) & 0x3FU];
+        if (count == 2) {
+            out[2] = kDigits[(group >> 6U) & 0x3FU];
         }
     }
     return text;
