@@ -5,6 +5,7 @@
 #include "core/table_index.h"
 #include "core/text_format.h"
 #include "data/line_reader.h"
+#include "data/number_text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -13,6 +14,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 namespace vorlan {
 
@@ -79,6 +81,23 @@ bool scanDouble(const char*& p, double& value) {
     return true;
 }
 
+// TNT writes its coordinates as plain decimals, read here as the data files' numbers are: to
+// the value strtod gives, without its cost. Whatever else stands there (blanks, a hexadecimal
+// number, inf, nan) goes to strtod itself, so every text reads as it always has.
+bool scanCoordinate(const char*& p, const char* end, double& value) {
+    const std::string_view text(p, static_cast<std::size_t>(end - p));
+    const std::size_t digits = !text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0;
+    const bool hexadecimal = text.size() > digits + 1 && text[digits] == '0' &&
+                             (text[digits + 1] == 'x' || text[digits + 1] == 'X');
+    double read = 0.0;
+    if (const std::size_t length = hexadecimal ? 0 : readDecimal(text, read); length > 0) {
+        value = read;
+        p += length;
+        return true;
+    }
+    return scanDouble(p, value);
+}
+
 bool isSpace(char c) {
     return std::isspace(static_cast<unsigned char>(c)) != 0;
 }
@@ -138,6 +157,7 @@ enum class NodeLine { Read, TooFewLandmarks, Unreadable, NotFinite };
 // each field holds its numbers and nothing else.
 NodeLine parseNodeLine(const std::string& line, int dimensionCount, Configuration configuration) {
     const char* p = line.c_str();
+    const char* const end = line.c_str() + line.size();
     skipNonSpace(p);
     for (Landmark& landmark : configuration) {
         skipSpace(p);
@@ -147,10 +167,10 @@ NodeLine parseNodeLine(const std::string& line, int dimensionCount, Configuratio
         double x = 0.0;
         double y = 0.0;
         double z = 0.0;
-        if (!scanDouble(p, x) || !skipComma(p) || !scanDouble(p, y)) {
+        if (!scanCoordinate(p, end, x) || !skipComma(p) || !scanCoordinate(p, end, y)) {
             return NodeLine::Unreadable;
         }
-        if (dimensionCount == 3 && (!skipComma(p) || !scanDouble(p, z))) {
+        if (dimensionCount == 3 && (!skipComma(p) || !scanCoordinate(p, end, z))) {
             return NodeLine::Unreadable;
         }
         if (!endsField(p)) {

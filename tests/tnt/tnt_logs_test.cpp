@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <sstream>
 
@@ -120,6 +122,35 @@ TEST_F(TwoSpeciesLandmarkLog, ReadsOneNodeLinePerBlockAndSkipsStagesTheNodeDoesN
     // Terminals hold the species' stage means, z included.
     EXPECT_EQ(r.nodeStage(1, 2)[1].z, 5.5 + 2.0);
     EXPECT_EQ(r.nodeStage(0, 0)[1].x, 0.5);
+}
+
+// Every form of number that strtod reads keeps its value: plain and long decimals, exponents,
+// signs, hexadecimal, blanks after the comma, values that round at the last bit.
+TEST_F(TwoSpeciesLandmarkLog, ReadsEachNumberToStrtodsValue) {
+    const char* const numbers[] = {"-0.612738",
+                                   "-0",
+                                   "+.5",
+                                   "7.",
+                                   "0.1234567890123456789",
+                                   "123456789012345678",
+                                   "2.5e-3",
+                                   "1E+2",
+                                   "9007199254740993",
+                                   "0x1p-2",
+                                   "-0X1.8p1",
+                                   "4.9406564584124654e-324",
+                                   "1.7976931348623157e308",
+                                   "0.30000000000000004"};
+    for (const char* number : numbers) {
+        SCOPED_TRACE(number);
+        const std::string text = number;
+        ASSERT_TRUE(read("TOTAL 1\n2\nTOTAL 2\n2 " + text + ", " + text + " 1," + text +
+                         "\nTOTAL 3\n2 1,2 3,4\nTOTAL 4\n"));
+        const double expected = std::strtod(number, nullptr);
+        for (const double value : {r.nodeStage(2, 1)[0].x, r.nodeStage(2, 1)[0].y, r.nodeStage(2, 1)[1].y}) {
+            EXPECT_EQ(std::memcmp(&value, &expected, sizeof value), 0) << value;
+        }
+    }
 }
 
 TEST_F(TwoSpeciesLandmarkLog, ReportsABlockWithTooFewLandmarks) {
