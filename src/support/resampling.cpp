@@ -92,7 +92,7 @@ void runReplicate(const DataBackup& backup, const std::vector<int>& kept, const 
     analysis.keepsPairRecords = false;
     setUpTimingAnalysis(analysis, data, stages, settings);
     analysis.keepsDistances = false;
-    searchAndChooseChanges(analysis, data, stages, settings.endpointsOnly);
+    searchAndChooseChanges(analysis, data, stages, settings.endpointsOnly, workspace.searchRoom);
     analysis.rootSideNode = rootSideNode;
     reconstructTimingChanges(analysis, tree, workspace.changes);
 }

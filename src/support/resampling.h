@@ -15,6 +15,7 @@
 #include "support/progress_line.h"
 #include "timing/branch_changes.h"
 #include "timing/timing_analysis.h"
+#include "timing/timing_searches.h"
 
 #include <atomic>
 #include <vector>
@@ -39,6 +40,7 @@ struct ReplicateWorkspace {
     StageModel stages;
     FineStageTables fineStages;
     TimingAnalysis analysis;
+    SearchRoom searchRoom;
     BranchChanges changes; // the replicate's result
 };
 

@@ -32,9 +32,15 @@ void runTimingSearches(TimingAnalysis& analysis, const Dataset& data, const Stag
 
 void searchAndChooseChanges(TimingAnalysis& analysis, const Dataset& data, const StageModel& stages,
                             bool endpointsOnly) {
+    SearchRoom room;
+    searchAndChooseChanges(analysis, data, stages, endpointsOnly, room);
+}
+
+void searchAndChooseChanges(TimingAnalysis& analysis, const Dataset& data, const StageModel& stages,
+                            bool endpointsOnly, SearchRoom& room) {
     preparePairTable(analysis, stages.speciesCount, stages.stageCount);
     compareAllPairsAsIs(analysis, stages, data.dimensionCount, endpointsOnly);
-    runTransformations(analysis, data, stages, endpointsOnly);
+    runTransformations(analysis, data, stages, endpointsOnly, room);
     requireFiniteComparisons(analysis, data);
     chooseChanges(analysis);
     repairTriangles(analysis);

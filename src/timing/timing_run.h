@@ -8,6 +8,7 @@
 #include "stages/stage_model.h"
 #include "timing/branch_changes.h"
 #include "timing/timing_analysis.h"
+#include "timing/timing_searches.h"
 
 namespace vorlan {
 
@@ -29,6 +30,9 @@ void runTimingSearches(TimingAnalysis& analysis, const Dataset& data, const Stag
 // number is a RunError naming the two species.
 void searchAndChooseChanges(TimingAnalysis& analysis, const Dataset& data, const StageModel& stages,
                             bool endpointsOnly);
+// The same with the searches' work tables in `room`, kept for the next call on the same thread.
+void searchAndChooseChanges(TimingAnalysis& analysis, const Dataset& data, const StageModel& stages,
+                            bool endpointsOnly, SearchRoom& room);
 
 // searchAndChooseChanges on data whose distances the analysis has already measured, with a new
 // step penalty: only the costs, the choice and the repair are rebuilt (the decay analysis).

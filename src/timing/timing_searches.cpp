@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <stdexcept>
+#include <utility>
 
 namespace vorlan {
 
@@ -145,14 +146,6 @@ bool buildCategoryMeans(const SearchContext& context, SearchWork& work, const Ti
     setCategoryBounds(change, species, context.stages, compared, work.categories);
     return computeComparedMeans(work.categories, work.compared);
 }
-
-// The category means of one block of compared species, computed once and read by every block of
-// references the species are measured against.
-struct BlockMeans {
-    int comparedFirst = -1; // -1 while nothing is held
-    int comparedCount = 0;
-    std::vector<VariantMeans> species; // per species of the block; their room is kept
-};
 
 // The categories of every variant that can be built, summed.
 std::size_t usedCategoryCount(const SearchContext& context, const VariantRow& variants, int compared) {
@@ -632,10 +625,10 @@ void priceUpper(TimingAnalysis& analysis, SearchContext& context, const VariantR
 // The filtered searches: the lower block's means are held while every species above the block's
 // first is priced against it, groups of them on tasks of their own, their own means built there.
 void runFilteredSearches(TimingAnalysis& analysis, SearchContext& context, const VariantRow& variants,
-                         const std::vector<int>& mirrors, int blockSize) {
+                         const std::vector<int>& mirrors, int blockSize, SearchRoom& room) {
     const int S = analysis.speciesCount;
-    BlockMeans lowers;
-    TurnedMeans turned;
+    BlockMeans& lowers = room.lowers;
+    TurnedMeans& turned = room.turned;
     for (int first = 0; first < S; first += blockSize) {
         loadBlockMeans(context, variants, first, std::min(blockSize, S - first), lowers);
         turnBlockMeans(context, variants, lowers, turned);
@@ -692,17 +685,15 @@ SearchContext makeSearchContext(const Dataset& data, const StageModel& stages, b
         {}};
 }
 
-void runTransformations(TimingAnalysis& analysis, const Dataset& data, const StageModel& stages,
-                        bool endpointsOnly) {
-    runTransformations(analysis, data, stages, endpointsOnly, kSpeciesPerBlock);
-}
-
 bool penaltyLetsFilter(double P) {
     return P >= 0 && P <= kLargestFilteredValue;
 }
 
-void runTransformations(TimingAnalysis& analysis, const Dataset& data, const StageModel& stages,
-                        bool endpointsOnly, int blockSize, int blocksForHeldMeans, bool filtersVariants) {
+namespace {
+
+void runSearchesInRoom(TimingAnalysis& analysis, const Dataset& data, const StageModel& stages,
+                       bool endpointsOnly, int blockSize, int blocksForHeldMeans, bool filtersVariants,
+                       SearchRoom& room) {
     SearchContext context = makeSearchContext(data, stages, endpointsOnly, analysis.threadCount);
     const VariantRow variants = variantRow(analysis);
     const int S = analysis.speciesCount;
@@ -721,8 +712,10 @@ void runTransformations(TimingAnalysis& analysis, const Dataset& data, const Sta
         mirrors = mirroredBy(variants);
     }
     if (context.filtersVariants) {
+        context.work = std::move(room.work);
         context.work.resize(at(workerCount(S, context.threadCount)));
-        runFilteredSearches(analysis, context, variants, mirrors, blockSize);
+        runFilteredSearches(analysis, context, variants, mirrors, blockSize, room);
+        room.work = std::move(context.work);
         return;
     }
     context.work.resize(at(workerCount(std::min(S, blockSize), context.threadCount)));
@@ -765,6 +758,27 @@ void runTransformations(TimingAnalysis& analysis, const Dataset& data, const Sta
             priceBlockPairs(analysis, context, variants, uppers, lowers);
         }
     }
+}
+
+} // namespace
+
+void runTransformations(TimingAnalysis& analysis, const Dataset& data, const StageModel& stages,
+                        bool endpointsOnly) {
+    SearchRoom room;
+    runTransformations(analysis, data, stages, endpointsOnly, room);
+}
+
+void runTransformations(TimingAnalysis& analysis, const Dataset& data, const StageModel& stages,
+                        bool endpointsOnly, SearchRoom& room) {
+    runSearchesInRoom(analysis, data, stages, endpointsOnly, kSpeciesPerBlock, kBlocksForHeldMeans, true,
+                      room);
+}
+
+void runTransformations(TimingAnalysis& analysis, const Dataset& data, const StageModel& stages,
+                        bool endpointsOnly, int blockSize, int blocksForHeldMeans, bool filtersVariants) {
+    SearchRoom room;
+    runSearchesInRoom(analysis, data, stages, endpointsOnly, blockSize, blocksForHeldMeans, filtersVariants,
+                      room);
 }
 
 void repriceTransformations(TimingAnalysis& analysis) {

@@ -60,6 +60,23 @@ struct SearchContext {
     FloatDistanceBound floatBound;
 };
 
+// The category means of one block of compared species, computed once and read by every block of
+// references the species are measured against.
+struct BlockMeans {
+    int comparedFirst = -1; // -1 while nothing is held
+    int comparedCount = 0;
+    std::vector<VariantMeans> species; // per species of the block; their room is kept
+};
+
+// The work tables of the filtered searches, kept from one run of the searches to the next on the
+// same thread (a resampling replicate after another): written again, their pages are not taken
+// and zeroed anew by the system each time. What a run leaves in them never changes the next one.
+struct SearchRoom {
+    std::vector<SearchWork> work; // one per thread
+    BlockMeans lowers;
+    TurnedMeans turned;
+};
+
 SearchContext makeSearchContext(const Dataset& data, const StageModel& stages, bool endpointsOnly,
                                 int threadCount);
 
@@ -86,6 +103,9 @@ VariantRow variantRow(const TimingAnalysis& analysis);
 // distance is also kept for repriceTransformations.
 void runTransformations(TimingAnalysis& analysis, const Dataset& data, const StageModel& stages,
                         bool endpointsOnly);
+// The same in the work tables of `room`, which keep their room for the next call.
+void runTransformations(TimingAnalysis& analysis, const Dataset& data, const StageModel& stages,
+                        bool endpointsOnly, SearchRoom& room);
 // From this many blocks of species on (1408 species and more), a search on several threads holds
 // the category means of two blocks at a time instead of re-binning each species for every block.
 inline constexpr int kBlocksForHeldMeans = 12;
