@@ -131,20 +131,33 @@ SquareMatrix crossProducts(const std::vector<double>& centred, std::size_t rows,
                            bool ofRows) {
     const std::size_t n = ofRows ? rows : width;
     SquareMatrix product(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        for (std::size_t j = i; j < n; ++j) {
-            double sum = 0.0;
-            if (ofRows) {
+    if (ofRows) {
+        for (std::size_t i = 0; i < n; ++i) {
+            for (std::size_t j = i; j < n; ++j) {
+                double sum = 0.0;
                 for (std::size_t v = 0; v < width; ++v) {
                     sum += centred[i * width + v] * centred[j * width + v];
                 }
-            } else {
-                for (std::size_t r = 0; r < rows; ++r) {
-                    sum += centred[r * width + i] * centred[r * width + j];
+                product.at(i, j) = sum;
+            }
+        }
+    } else {
+        // The data of a large page run to tens of thousands of rows: they are read once, row by
+        // row, each product going to its own sum, which still takes the rows in their order.
+        for (std::size_t r = 0; r < rows; ++r) {
+            const double* row = centred.data() + r * width;
+            for (std::size_t i = 0; i < n; ++i) {
+                double* sums = product.cells.data() + i * n;
+                const double left = row[i];
+                for (std::size_t j = i; j < n; ++j) {
+                    sums[j] += left * row[j];
                 }
             }
-            product.at(i, j) = sum;
-            product.at(j, i) = sum;
+        }
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t j = i + 1; j < n; ++j) {
+            product.at(j, i) = product.at(i, j);
         }
     }
     return product;
