@@ -540,8 +540,9 @@ void measureUppersInFloats(const SearchContext& context, const VariantRow& varia
                                lowers.comparedFirst, pairs, forward);
             }
         }
-        // Every upper of the group against the whole block at once (the pairs of a species with
-        // those above it in the block are measured and not read).
+        // Every upper of the group against the block's species below the group's last upper at
+        // once: in the block's own group of uppers, the pairs of a species with those above it up
+        // to there are measured and not read.
         int references[kUppersPerTask];
         float* out[kUppersPerTask];
         for (int g = 0; g < count; ++g) {
@@ -550,7 +551,7 @@ void measureUppersInFloats(const SearchContext& context, const VariantRow& varia
         }
         floatDistancesToReferences(context.floatReferences, L, D, turned, v, categories.first,
                                    categories.last, context.endpointsOnly, references, count,
-                                   lowers.comparedCount, out);
+                                   pairsBelow(lowers, first + count - 1), out);
     }
 }
 
