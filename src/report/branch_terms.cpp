@@ -76,11 +76,16 @@ std::string neverResampledNote(const ReportInput& input) {
     return note;
 }
 
+bool isNarrowlySampled(const ReportInput& input, int node) {
+    const auto s = static_cast<std::size_t>(node);
+    return node >= 0 && s < input.sampling.size() && node < input.tree.terminalCount &&
+           input.sampling[s].narrowSampling;
+}
+
 std::vector<bool> narrowlySampledBranches(const ReportInput& input) {
     std::vector<bool> flagged(static_cast<std::size_t>(input.tree.nodeCount), false);
-    for (std::size_t s = 0; s < input.sampling.size() && static_cast<int>(s) < input.tree.terminalCount;
-         ++s) {
-        flagged[s] = input.sampling[s].narrowSampling;
+    for (int node = 0; node < input.tree.nodeCount; ++node) {
+        flagged[static_cast<std::size_t>(node)] = isNarrowlySampled(input, node);
     }
     return flagged;
 }

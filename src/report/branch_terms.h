@@ -44,6 +44,8 @@ std::string neverResampledNote(const ReportInput& input);
 // after another species of its clade ends): its branch's onset or offset change may come from the
 // ages collected. All false when the sampling is not known.
 std::vector<bool> narrowlySampledBranches(const ReportInput& input);
+// The same for one node, for callers that ask node by node.
+bool isNarrowlySampled(const ReportInput& input, int node);
 
 // The mark beside such a species, in the branch table and the data table.
 inline constexpr std::string_view kNarrowSamplingMark = "\u2021";

@@ -45,7 +45,7 @@ std::string branchName(const ReportInput& input, int node) {
     std::string name = nodeName(input, input.tree.parent[static_cast<std::size_t>(node)]);
     name += " \u2192 ";
     name += nodeName(input, node);
-    if (narrowlySampledBranches(input)[static_cast<std::size_t>(node)]) {
+    if (isNarrowlySampled(input, node)) {
         name += ' ';
         name += kNarrowSamplingMark;
     }

@@ -47,8 +47,7 @@ bool hasChange(const ReportInput& input, int node) {
 // the ages collected, and the tree is where that change is read first.
 std::string leafName(const ReportInput& input, int species) {
     std::string name = nodeName(input, species);
-    const std::vector<bool> narrow = narrowlySampledBranches(input);
-    if (narrow[static_cast<std::size_t>(species)]) {
+    if (isNarrowlySampled(input, species)) {
         name += ' ';
         name += kNarrowSamplingMark;
     }
