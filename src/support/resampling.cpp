@@ -53,13 +53,16 @@ void buildReplicateData(const DataBackup& backup, const std::vector<int>& kept, 
     // Room for the most records the interpolation can leave (every real one and 200 pseudo-
     // specimens per species), taken before the kept records are written, so that neither they nor
     // a replicate's pseudo-specimens ever move the tables.
-    const int mostRecords = backup.realSpecimenCount() + source.speciesCount() * kFineStageCount;
+    const int pseudoSpecimens = source.speciesCount() * kFineStageCount;
+    const int mostRecords = backup.realSpecimenCount() + pseudoSpecimens;
     // The kept shapes are read where the backup holds them: a replicate stores only those of its
     // pseudo-specimens, without z in two dimensions. Its records are its own, each step writing
-    // their stages.
+    // their stages. The room for those is the same in every replicate whatever it keeps, so the
+    // table taken by the first replicate on a thread serves every later one: room that grew with
+    // each replicate keeping fewer records than any before was taken anew, and its pages zeroed.
     replicate.shapes.borrow(source.shapes, kept);
     replicate.shapes.storeOwnWithoutZ(source.dimensionCount == 2);
-    replicate.shapes.reserve(mostRecords);
+    replicate.shapes.reserve(static_cast<int>(kept.size()) + pseudoSpecimens);
     reserveWithHugePages(replicate.specimens, at(mostRecords));
     replicate.specimens.resize(kept.size());
     for (std::size_t j = 0; j < kept.size(); ++j) {
