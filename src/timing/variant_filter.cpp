@@ -468,6 +468,45 @@ template <int kDimensions>
 #pragma clang diagnostic ignored "-Wunused-function"
 #endif
 #if defined(VORLAN_HAS_AVX512_VERSIONS)
+// The sums of the first and the last category, kept apart for the endpoints rule.
+VORLAN_AVX512_VERSION inline void keepEndpoint(__m512d* ends, int c, int first, int last, __m512d sum) {
+    ends[c == first ? 0 : 1] = sum;
+    if (c == last) {
+        ends[1] = sum;
+    }
+}
+
+// Adds category c's sums to the lanes whose reference stage mean and compared mean both hold it,
+// counting it for them: a missing one adds nothing, as in distancesFromMeans.
+VORLAN_AVX512_VERSION inline __m512d addComparedCategory(const ReferenceRows& references, int c,
+                                                         std::size_t offset, const ExactCell* cells,
+                                                         __m512d total, __m512d sum, int* taken) {
+    const unsigned char* missing = references.missing.data() + at(c) * at(references.speciesCount);
+    unsigned compared = 0;
+    for (int i = 0; i < kExactLanes; ++i) {
+        if (missing[cells[i].reference] == 0 && cells[i].means[offset] != kMissingConfiguration) {
+            compared |= 1u << i;
+            ++taken[i];
+        }
+    }
+    return _mm512_mask_add_pd(total, static_cast<__mmask8>(compared), total, sum);
+}
+
+// Each lane's distance: the mean of its endpoints, or of the categories it took (kInvalidVariant
+// when it took none).
+VORLAN_AVX512_VERSION inline void storeExactLanes(bool endpointsOnly, const __m512d* ends, __m512d total,
+                                                  const int* taken, const ExactCell* cells) {
+    alignas(64) double result[kExactLanes];
+    if (endpointsOnly) {
+        _mm512_store_pd(result, _mm512_mul_pd(_mm512_add_pd(ends[0], ends[1]), _mm512_set1_pd(0.5)));
+    } else {
+        _mm512_store_pd(result, total);
+    }
+    for (int i = 0; i < kExactLanes; ++i) {
+        *cells[i].out = endpointsOnly ? result[i] : taken[i] == 0 ? kInvalidVariant : result[i] / taken[i];
+    }
+}
+
 // The same in AVX-512: each lane's coordinates gathered, the reference's by its number from the
 // slices, the compared species' by its means' distance from the first lane's means; or read once
 // for all lanes when they share the reference (kOneReference) or the means (kOneMeans).
@@ -476,7 +515,6 @@ VORLAN_AVX512_VERSION inline void exactChunkInVectors(const ReferenceRows& refer
                                                       int first, int last, bool endpointsOnly,
                                                       const ExactCell* cells) {
     const int L = references.landmarkCount;
-    const int S = references.speciesCount;
     const std::size_t width = at(L) * kDimensions;
     const std::size_t perReference = at(references.stageCount) * width;
     alignas(32) int referenceIndex[kExactLanes];
@@ -518,31 +556,12 @@ VORLAN_AVX512_VERSION inline void exactChunkInVectors(const ReferenceRows& refer
             sum = _mm512_add_pd(sum, _mm512_maskz_sqrt_pd(0xFF, square));
         }
         if (endpointsOnly) {
-            ends[c == first ? 0 : 1] = sum;
-            if (c == last) {
-                ends[1] = sum;
-            }
-            continue;
+            keepEndpoint(ends, c, first, last, sum);
+        } else {
+            total = addComparedCategory(references, c, offset, cells, total, sum, taken);
         }
-        const unsigned char* missing = references.missing.data() + at(c) * at(S);
-        unsigned compared = 0;
-        for (int i = 0; i < kExactLanes; ++i) {
-            if (missing[cells[i].reference] == 0 && cells[i].means[offset] != kMissingConfiguration) {
-                compared |= 1u << i;
-                ++taken[i];
-            }
-        }
-        total = _mm512_mask_add_pd(total, static_cast<__mmask8>(compared), total, sum);
     }
-    alignas(64) double result[kExactLanes];
-    if (endpointsOnly) {
-        _mm512_store_pd(result, _mm512_mul_pd(_mm512_add_pd(ends[0], ends[1]), _mm512_set1_pd(0.5)));
-    } else {
-        _mm512_store_pd(result, total);
-    }
-    for (int i = 0; i < kExactLanes; ++i) {
-        *cells[i].out = endpointsOnly ? result[i] : taken[i] == 0 ? kInvalidVariant : result[i] / taken[i];
-    }
+    storeExactLanes(endpointsOnly, ends, total, taken, cells);
 }
 
 // Eight vectors of eight doubles turned round: lane i of out[j] is lane j of in[i].
@@ -614,7 +633,6 @@ VORLAN_AVX512_VERSION inline void exactChunkStreamed(const ReferenceRows& refere
                                                      int first, int last, bool endpointsOnly,
                                                      const ExactCell* cells) {
     const int L = references.landmarkCount;
-    const int S = references.speciesCount;
     const std::size_t width = at(L) * kDimensions;
     const std::size_t perReference = at(references.stageCount) * width;
     TurnedCoordinates turned;
@@ -646,31 +664,12 @@ VORLAN_AVX512_VERSION inline void exactChunkStreamed(const ReferenceRows& refere
             sum = _mm512_add_pd(sum, _mm512_maskz_sqrt_pd(0xFF, square));
         }
         if (endpointsOnly) {
-            ends[c == first ? 0 : 1] = sum;
-            if (c == last) {
-                ends[1] = sum;
-            }
-            continue;
+            keepEndpoint(ends, c, first, last, sum);
+        } else {
+            total = addComparedCategory(references, c, offset, cells, total, sum, taken);
         }
-        const unsigned char* missing = references.missing.data() + at(c) * at(S);
-        unsigned compared = 0;
-        for (int i = 0; i < kExactLanes; ++i) {
-            if (missing[cells[i].reference] == 0 && cells[i].means[offset] != kMissingConfiguration) {
-                compared |= 1u << i;
-                ++taken[i];
-            }
-        }
-        total = _mm512_mask_add_pd(total, static_cast<__mmask8>(compared), total, sum);
     }
-    alignas(64) double result[kExactLanes];
-    if (endpointsOnly) {
-        _mm512_store_pd(result, _mm512_mul_pd(_mm512_add_pd(ends[0], ends[1]), _mm512_set1_pd(0.5)));
-    } else {
-        _mm512_store_pd(result, total);
-    }
-    for (int i = 0; i < kExactLanes; ++i) {
-        *cells[i].out = endpointsOnly ? result[i] : taken[i] == 0 ? kInvalidVariant : result[i] / taken[i];
-    }
+    storeExactLanes(endpointsOnly, ends, total, taken, cells);
 }
 
 template <int kDimensions>
