@@ -507,13 +507,13 @@ VORLAN_AVX512_VERSION inline void storeExactLanes(bool endpointsOnly, const __m5
     }
 }
 
-// The same in AVX-512: each lane's coordinates gathered, the reference's by its number from the
-// slices, the compared species' by its means' distance from the first lane's means; or read once
-// for all lanes when they share the reference (kOneReference) or the means (kOneMeans).
-template <int kDimensions, bool kOneReference, bool kOneMeans>
-VORLAN_AVX512_VERSION inline void exactChunkInVectors(const ReferenceRows& references, const double* slices,
-                                                      int first, int last, bool endpointsOnly,
-                                                      const ExactCell* cells) {
+// The same in AVX-512 for eight cells that share neither their reference nor their means: each
+// lane's coordinates gathered, the reference's by its number from the slices, the compared
+// species' by its means' distance from the first lane's means.
+template <int kDimensions>
+VORLAN_AVX512_VERSION inline void exactChunkGathered(const ReferenceRows& references, const double* slices,
+                                                     int first, int last, bool endpointsOnly,
+                                                     const ExactCell* cells) {
     const int L = references.landmarkCount;
     const std::size_t width = at(L) * kDimensions;
     const std::size_t perReference = at(references.stageCount) * width;
@@ -526,7 +526,6 @@ VORLAN_AVX512_VERSION inline void exactChunkInVectors(const ReferenceRows& refer
     }
     const __m256i referenceLanes = _mm256_load_si256(reinterpret_cast<const __m256i*>(referenceIndex));
     const __m512i meansLanes = _mm512_load_si512(meansOffset);
-    const double* ownSlice = slices + at(cells[0].reference) * perReference;
     // The masked forms with every lane set: the plain ones start from an undefined vector, which
     // the compiler here takes for one used uninitialised.
     const __m512d zero = _mm512_setzero_pd();
@@ -544,11 +543,9 @@ VORLAN_AVX512_VERSION inline void exactChunkInVectors(const ReferenceRows& refer
             const double* mean = cells[0].means + offset + at(l) * kDimensions;
             __m512d square = _mm512_setzero_pd();
             for (int d = 0; d < kDimensions; ++d) {
-                const __m512d p = kOneReference ? _mm512_set1_pd(ownSlice[point + at(d)])
-                                                : _mm512_mask_i32gather_pd(zero, 0xFF, referenceLanes,
-                                                                           slices + point + at(d), 8);
-                const __m512d q = kOneMeans ? _mm512_set1_pd(mean[d])
-                                            : _mm512_mask_i64gather_pd(zero, 0xFF, meansLanes, mean + d, 1);
+                const __m512d p =
+                    _mm512_mask_i32gather_pd(zero, 0xFF, referenceLanes, slices + point + at(d), 8);
+                const __m512d q = _mm512_mask_i64gather_pd(zero, 0xFF, meansLanes, mean + d, 1);
                 const __m512d difference = _mm512_sub_pd(q, p);
                 const __m512d product = _mm512_mul_pd(difference, difference);
                 square = d == 0 ? product : _mm512_add_pd(square, product);
@@ -687,7 +684,7 @@ VORLAN_AVX512_VERSION inline void exactChunkInVectors(const ReferenceRows& refer
     } else if (oneMeans) {
         exactChunkStreamed<kDimensions, false>(references, slices, first, last, endpointsOnly, cells);
     } else {
-        exactChunkInVectors<kDimensions, false, false>(references, slices, first, last, endpointsOnly, cells);
+        exactChunkGathered<kDimensions>(references, slices, first, last, endpointsOnly, cells);
     }
 }
 
